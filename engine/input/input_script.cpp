@@ -198,11 +198,17 @@ ScriptResult LoadInputScript(const std::string& path) {
 
 ScriptedInput::ScriptedInput(InputScript script) : script_(std::move(script)) {}
 
+std::span<const ScriptEvent> ScriptedInput::Take(int64_t frame) {
+  const std::size_t first = next_;
+  while (next_ < script_.events.size() && script_.events[next_].frame <= frame)
+    ++next_;
+  return std::span<const ScriptEvent>(script_.events).subspan(first, next_ - first);
+}
+
 void ScriptedInput::ApplyFrame(int64_t frame, Input& input, ScriptFrameActions& out) {
   out = {};
   const glm::vec2 screen = input.screenSize();
-  for (; next_ < script_.events.size() && script_.events[next_].frame <= frame; ++next_) {
-    const ScriptEvent& e = script_.events[next_];
+  for (const ScriptEvent& e : Take(frame)) {
     if (e.command == ScriptCommand::kDown || e.command == ScriptCommand::kMove) {
       lastX_ = e.x;
       lastY_ = e.y;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,11 @@ class ScriptedInput {
   /// background/quit commands. Frames must increase from call to call; events of skipped
   /// frames are applied at the next call, never lost.
   void ApplyFrame(int64_t frame, Input& input, ScriptFrameActions& out);
+
+  /// Hands out, in order, every not yet taken event with event.frame <= frame, for a caller
+  /// that routes touches itself (the program sends them through its recorder). Positions are
+  /// left as fractions.
+  std::span<const ScriptEvent> Take(int64_t frame);
 
   /// True once every event has been applied.
   bool finished() const { return next_ >= script_.events.size(); }

@@ -1,0 +1,75 @@
+#pragma once
+// A small built-in scene that exercises the engine until the game scene replaces it: a ring of
+// spinning markers and a thrower. Hold to slow time to half speed, release to throw a disc that
+// flies for a second and vanishes.
+
+#include <cstdint>
+
+#include "engine/core/component.h"
+
+namespace cs {
+class ComponentRegistry;
+class World;
+class StateFields;
+}  // namespace cs
+
+namespace cs::app {
+
+/// Spins its object about +Y.
+class DemoSpinner : public Component {
+ public:
+  CS_COMPONENT(DemoSpinner)
+  float degreesPerSecond = 90;  ///< [Units: deg/s] game time
+  void DescribeFields(FieldVisitor& v) override { Field(v, "degreesPerSecond", degreesPerSecond); }
+
+ protected:
+  void OnUpdate() override;
+};
+
+/// Flies straight ahead, then destroys its object.
+class DemoDisc : public Component {
+ public:
+  CS_COMPONENT(DemoDisc)
+  float speed = 12;    ///< [Units: m/s]
+  float lifetime = 1;  ///< [Units: s] game time
+  void DescribeFields(FieldVisitor& v) override {
+    Field(v, "speed", speed);
+    Field(v, "lifetime", lifetime);
+  }
+  void DescribeState(FieldVisitor& v) override { Field(v, "age", age_); }
+
+ protected:
+  void OnUpdate() override;
+
+ private:
+  float age_ = 0;
+};
+
+/// Reads the primary touch: hold slows time, drag turns the aim, release throws a DemoDisc.
+class DemoThrower : public Component {
+ public:
+  CS_COMPONENT(DemoThrower)
+  float aimTimeScale = 0.5f;      ///< time scale while the finger is held
+  float degreesPerPixel = 0.25f;  ///< [Units: deg/px] how far a horizontal drag turns the aim
+  int32_t throws = 0;
+  void DescribeFields(FieldVisitor& v) override {
+    Field(v, "aimTimeScale", aimTimeScale);
+    Field(v, "degreesPerPixel", degreesPerPixel);
+    Field(v, "throws", throws);
+  }
+
+ protected:
+  void OnCreated() override;
+  void OnUpdate() override;
+  void OnApplicationQuit() override;
+  void OnApplicationPause(bool paused) override;
+
+ private:
+  float pressX_ = 0;
+};
+
+void RegisterDemoComponents(ComponentRegistry& registry);
+/// Builds the demo scene into `world` and sets its state publisher. `level` picks the ring size.
+void BuildDemoScene(World& world, int32_t level);
+
+}  // namespace cs::app

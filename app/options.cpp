@@ -1,0 +1,77 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+
+namespace cs::app {
+namespace {
+
+// CLI11's own range check prints the whole double range; say it the way a person would.
+const CLI::Validator kWholeNumber(
+    [](std::string& text) -> std::string {
+      int64_t value = 0;
+      const char* end = text.data() + text.size();
+      auto [ptr, ec] = std::from_chars(text.data(), end, value);
+      if (ec != std::errc() || ptr != end || value < 0)
+        return "must be a whole number >= 0, got '" + text + "'";
+      return {};
+    },
+    "N>=0");
+
+}  // namespace
+
+ParseResult ParseOptions(int argc, const char* const* argv) {
+  ParseResult result;
+  Options& o = result.options;
+  CLI::App cli{"Curveshot: hold to aim, drag to bend the throw, release to throw.", "curveshot"};
+  cli.add_flag("--headless", o.headless, "Run without a window or rendering");
+  cli.add_option("--frames", o.frames, "Quit after N frames")->check(kWholeNumber);
+  cli.add_option("--seed", o.seed, "Seed of the random source (default 1)");
+  cli.add_option("--data-dir", o.dataDir, "Where saved progress lives (default: user data dir)");
+  cli.add_option("--level", o.level, "Start at level index K")->check(kWholeNumber);
+  cli.add_option("--content", o.contentDir, "Play another content folder")
+      ->check(CLI::ExistingDirectory);
+  cli.add_option("--input", o.inputPath, "Replay scripted touches from FILE");
+  cli.add_option("--record", o.recordPath, "Record the session's touches to FILE");
+  cli.add_option("--trace", o.tracePath, "Write a JSON Lines trace to FILE");
+  auto* dump = cli.add_option("--dump", o.dumpPath, "Write scene dumps to FILE");
+  auto* dumpAt = cli.add_option("--dump-at", o.dumpAt, "Frames to dump, e.g. 10,20")
+                     ->delimiter(',')
+                     ->check(kWholeNumber);
+  dump->needs(dumpAt);
+  dumpAt->needs(dump);
+  auto* shot = cli.add_option("--screenshot", o.screenshotPath, "Save a PNG screenshot to FILE");
+  auto* shotFrame = cli.add_option("--screenshot-frame", o.screenshotFrame, "Frame to capture")
+                        ->check(kWholeNumber);
+  shot->needs(shotFrame);
+  shotFrame->needs(shot);
+  cli.add_option("--width", o.width, "Screen width in pixels")->check(CLI::Range(16, 16384));
+  cli.add_option("--height", o.height, "Screen height in pixels")->check(CLI::Range(16, 16384));
+  cli.add_option("--analytics", o.analytics, "Analytics back end answer")
+      ->check(CLI::IsMember({"ok", "fail"}));
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    result.exitCode = 0;
+    result.message = cli.help();
+    return result;
+  } catch (const CLI::ParseError& e) {
+    result.exitCode = 2;
+    result.message = std::string("curveshot: ") + e.what() + " (see --help)";
+    // CLI11 messages may span lines; the promise is one line.
+    for (char& c : result.message)
+      if (c == '\n') c = ' ';
+    return result;
+  }
+  if (o.headless && !o.screenshotPath.empty()) {
+    result.exitCode = 2;
+    result.message =
+        "curveshot: --screenshot needs rendering; drop --headless "
+        "(SDL_VIDEODRIVER=offscreen renders without a display)";
+  }
+  return result;
+}
+
+}  // namespace cs::app

@@ -1,0 +1,42 @@
+#pragma once
+// The command line of `curveshot`.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cs::app {
+
+struct Options {
+  bool headless = false;          ///< no window, no rendering
+  std::optional<int64_t> frames;  ///< stop after this many frames [Limit: >= 0]
+  uint64_t seed = 1;              ///< seeds the engine's random source
+  std::string dataDir;            ///< "" = the user's data directory
+  std::optional<int32_t> level;   ///< start at this level index instead of the saved one
+  std::string contentDir;         ///< "" = the content shipped with the program
+  std::string inputPath;          ///< scripted touches
+  std::string recordPath;         ///< write the session's touches as a script
+  std::string tracePath;          ///< JSON Lines trace
+  std::string dumpPath;           ///< scene dumps at `dumpAt` frames
+  std::vector<int64_t> dumpAt;
+  std::string screenshotPath;  ///< PNG of the frame `screenshotFrame`
+  int64_t screenshotFrame = -1;
+  int width = 540;  ///< [Units: px] window / screen size
+  int height = 960;
+  std::string analytics = "ok";  ///< what the analytics back end answers: ok | fail
+
+  /// Scripted or recorded runs step a fixed 1/60 s clock so that they replay bit for bit.
+  bool fixedClock() const { return headless || !inputPath.empty() || !recordPath.empty(); }
+};
+
+struct ParseResult {
+  Options options;
+  int exitCode = -1;    ///< -1: go on and run; otherwise exit with it (0 after --help)
+  std::string message;  ///< printed before exiting: help text, or one error line
+};
+
+/// Parses argv. Errors give exit code 2 and one line that names the problem.
+ParseResult ParseOptions(int argc, const char* const* argv);
+
+}  // namespace cs::app

@@ -1,0 +1,304 @@
+#include "app/program.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+#include "app/demo_scene.h"
+#include "app/touch_router.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_dump.h"
+#include "engine/core/trace.h"
+#include "engine/core/world.h"
+#include "engine/input/input_recorder.h"
+#include "engine/input/input_script.h"
+#include "engine/platform/sdl_window.h"
+
+namespace cs::app {
+namespace {
+
+std::atomic<bool> gStopRequested{false};
+
+extern "C" void OnStopSignal(int) {
+  gStopRequested = true;
+}
+
+// Files this run created, removed again if a later step fails, so a refused start leaves nothing.
+class CreatedFiles {
+ public:
+  void Add(const std::string& path) { paths_.push_back(path); }
+  void RemoveAll() {
+    std::error_code ec;
+    for (const auto& p : paths_)
+      std::filesystem::remove(p, ec);
+    paths_.clear();
+  }
+
+ private:
+  std::vector<std::string> paths_;
+};
+
+std::string DefaultDataDir() {
+  char* pref = SDL_GetPrefPath("curveshot", "curveshot");
+  std::string dir = pref ? pref : "./curveshot-data";
+  SDL_free(pref);
+  return dir;
+}
+
+// Creates the directory if needed and proves that a file can be written there.
+bool CheckDataDir(const std::string& dir, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) {
+    error = "data directory '" + dir + "' cannot be created: " + ec.message();
+    return false;
+  }
+  if (!fs::is_directory(dir, ec)) {
+    error = "data directory '" + dir + "' is not a directory";
+    return false;
+  }
+  const fs::path probe = fs::path(dir) / ".curveshot-write-test";
+  {
+    std::ofstream out(probe);
+    if (!(out << "ok") || !out.flush()) {
+      error = "data directory '" + dir + "' is not writable";
+      return false;
+    }
+  }
+  fs::remove(probe, ec);
+  return true;
+}
+
+struct Outputs {
+  std::unique_ptr<TraceWriter> trace;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> dump{nullptr, &std::fclose};
+  InputRecorder recorder;
+  std::optional<InputScript> script;
+};
+
+bool OpenOutputs(const Options& o, Outputs& out, std::string& error) {
+  CreatedFiles created;
+  auto fail = [&](std::string message) {
+    created.RemoveAll();
+    error = std::move(message);
+    return false;
+  };
+  if (!o.inputPath.empty()) {
+    ScriptResult script = LoadInputScript(o.inputPath);
+    if (!script.ok()) return fail(script.error);
+    out.script = std::move(script.script);
+  }
+  std::string dataError;
+  if (!CheckDataDir(o.dataDir.empty() ? DefaultDataDir() : o.dataDir, dataError))
+    return fail(dataError);
+  if (!o.tracePath.empty()) {
+    TraceResult trace = TraceWriter::Open(o.tracePath);
+    if (!trace.writer) return fail(trace.error);
+    out.trace = std::move(trace.writer);
+    created.Add(o.tracePath);
+  }
+  if (!o.dumpPath.empty()) {
+    out.dump.reset(std::fopen(o.dumpPath.c_str(), "wb"));
+    if (!out.dump) return fail(o.dumpPath + ": cannot write dump: " + std::strerror(errno));
+    created.Add(o.dumpPath);
+  }
+  if (!o.recordPath.empty()) {
+    InputRecorder::Result rec = InputRecorder::Open(o.recordPath);
+    if (!rec.ok()) return fail(rec.error);
+    out.recorder = std::move(rec.recorder);
+    out.recorder.Comment("replay: curveshot --input " + o.recordPath + " --seed " +
+                         std::to_string(o.seed) + " --width " + std::to_string(o.width) +
+                         " --height " + std::to_string(o.height));
+  }
+  return true;
+}
+
+void DrawDemo(SDL_Renderer* r, World& world, glm::ivec2 screen) {
+  SDL_SetRenderDrawColor(r, 32, 40, 56, 255);
+  SDL_RenderClear(r);
+  // Top-down view: x to the right, z up the screen, 10 px per metre at 540 px wide.
+  const float scale = static_cast<float>(screen.x) / 24.0f;
+  std::function<void(SceneObject&)> draw = [&](SceneObject& o) {
+    if (!o.activeInHierarchy()) return;
+    const Vec3 p = o.transform().position();
+    const float sx = static_cast<float>(screen.x) * 0.5f + p.x * scale;
+    const float sy = static_cast<float>(screen.y) * 0.8f - p.z * scale;
+    const bool disc = o.CompareTag("Bullet");
+    const bool player = o.CompareTag("Player");
+    SDL_SetRenderDrawColor(r,
+                           disc     ? 255
+                           : player ? 80
+                                    : 230,
+                           disc     ? 210
+                           : player ? 200
+                                    : 90,
+                           disc     ? 60
+                           : player ? 255
+                                    : 90,
+                           255);
+    const float half = player ? 0.6f * scale : 0.35f * scale;
+    const SDL_FRect rect{sx - half, sy - half, 2 * half, 2 * half};
+    if (o.componentCount() > 0) SDL_RenderFillRectF(r, &rect);
+    for (size_t i = 0; i < o.childCount(); ++i)
+      draw(*o.child(i));
+  };
+  for (size_t i = 0; i < world.rootCount(); ++i)
+    draw(*world.root(i));
+}
+
+}  // namespace
+
+int Run(const Options& options) {
+  Outputs out;
+  std::string error;
+  if (!OpenOutputs(options, out, error)) {
+    std::fprintf(stderr, "curveshot: %s\n", error.c_str());
+    return 2;
+  }
+  std::unique_ptr<SdlWindow> window;
+  if (!options.headless) {
+    if (!DisplayAvailable()) {
+      std::fprintf(stderr,
+                   "curveshot: no display found; run with --headless (or set "
+                   "SDL_VIDEODRIVER=offscreen)\n");
+      return 2;
+    }
+    SdlWindow::Result opened =
+        SdlWindow::Open("Curveshot", options.width, options.height, options.recordPath.empty());
+    if (!opened.window) {
+      std::fprintf(stderr, "curveshot: %s\n", opened.error.c_str());
+      return 2;
+    }
+    window = std::move(opened.window);
+  }
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+
+  World world(options.seed);
+  world.input().SetScreenSize(
+      {static_cast<float>(options.width), static_cast<float>(options.height)});
+  ComponentRegistry registry;
+  RegisterDemoComponents(registry);
+  BuildDemoScene(world, options.level.value_or(0));
+
+  InputRecorder* recorder = out.recorder.isOpen() ? &out.recorder : nullptr;
+  TouchRouter router(world.input(), recorder);
+  std::optional<ScriptedInput> script;
+  if (out.script) script.emplace(std::move(*out.script));
+  bool pendingResume = false;
+  if (window) {
+    window->onPause = [&world, recorder, &pendingResume](bool paused) {
+      if (paused && recorder) recorder->Background(world.time().frameCount() + 1);
+      world.RunPauseHooks(paused);
+      if (paused) pendingResume = false;  // the device tells us when it is back
+    };
+  }
+
+  std::vector<int64_t> dumpAt = options.dumpAt;
+  std::sort(dumpAt.begin(), dumpAt.end());
+  std::vector<DeviceTouch> touches;
+  touches.reserve(64);
+  StateFields state;
+  uint64_t lastCounter = SDL_GetPerformanceCounter();
+  const double counterHz = static_cast<double>(SDL_GetPerformanceFrequency());
+
+  for (int64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
+    if (out.trace) out.trace->SetFrame(frame);
+    if (pendingResume) {
+      pendingResume = false;
+      world.RunPauseHooks(false);
+    }
+    world.input().BeginFrame();
+    bool quit = gStopRequested.load();
+    if (script) {
+      for (const ScriptEvent& e : script->Take(frame)) {
+        const glm::vec2 px = glm::vec2(e.x, e.y) * world.input().screenSize();
+        switch (e.command) {
+          case ScriptCommand::kDown:
+            router.Apply({DeviceTouch::Kind::kDown, 0, px}, frame);
+            break;
+          case ScriptCommand::kMove:
+            router.Apply({DeviceTouch::Kind::kMove, 0, px}, frame);
+            break;
+          case ScriptCommand::kUp:
+            router.Apply({DeviceTouch::Kind::kUp, 0, world.input().position()}, frame);
+            break;
+          case ScriptCommand::kBackground:
+            if (recorder) recorder->Background(frame);
+            world.RunPauseHooks(true);
+            pendingResume = true;
+            break;
+          case ScriptCommand::kQuit:
+            quit = true;
+            break;
+        }
+      }
+    }
+    if (window) {
+      if (!window->PumpEvents(touches)) quit = true;
+      for (const DeviceTouch& t : touches)
+        router.Apply(t, frame);
+      const glm::ivec2 size = window->size();
+      if (!recorder) world.input().SetScreenSize(size);
+    }
+    if (quit) {
+      if (recorder) recorder->Quit(frame);
+      break;
+    }
+
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const float realDelta = static_cast<float>(static_cast<double>(now - lastCounter) / counterHz);
+    lastCounter = now;
+    world.RunFrame(options.fixedClock() ? Time::kFixedDelta : realDelta);
+
+    if (out.trace && world.statePublisher) {
+      state.Clear();
+      world.statePublisher(state);
+      out.trace->PublishState(state);
+    }
+    if (out.dump && std::binary_search(dumpAt.begin(), dumpAt.end(), frame)) {
+      const std::string line = DumpScene(world);
+      std::fprintf(out.dump.get(), "%s\n", line.c_str());
+      std::fflush(out.dump.get());
+    }
+    if (window) {
+      DrawDemo(window->renderer(), world, window->size());
+      if (frame == options.screenshotFrame) {
+        std::string shotError;
+        if (!window->SaveScreenshot(options.screenshotPath, shotError)) log::Error("{}", shotError);
+      }
+      window->Present();
+      if (options.fixedClock()) {
+        // Pace a fixed-step run to real time so that a recorded session plays at normal speed.
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / counterHz;
+        const double budget = 1.0 / world.time().targetFrameRate();
+        if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+      }
+    }
+  }
+
+  world.RunQuitHooks();
+  world.DestroyAll();
+  if (out.trace) out.trace->Quit();
+  return 0;
+}
+
+int Main(int argc, const char* const* argv) {
+  ParseResult parsed = ParseOptions(argc, argv);
+  if (parsed.exitCode >= 0) {
+    std::fprintf(parsed.exitCode == 0 ? stdout : stderr, "%s\n", parsed.message.c_str());
+    return parsed.exitCode;
+  }
+  return Run(parsed.options);
+}
+
+}  // namespace cs::app

@@ -1,0 +1,97 @@
+#pragma once
+// Components: the behaviour and data attached to scene objects.
+//
+// Lifecycle, in the order the engine calls the hooks (each at most once per transition):
+// - OnCreated: the first time the object is active in the hierarchy (even if the component is
+//   disabled). An object made inactive runs it when it is first activated.
+// - OnEnabled / OnDisabled: whenever "enabled and object active in hierarchy" turns on / off.
+// - OnFirstFrame: once, before the first OnUpdate, at the next first-frame phase after the
+//   component was first enabled (a component enabled during that phase runs it in that phase).
+// - OnUpdate, OnLateUpdate: every frame while enabled, after OnFirstFrame.
+// - OnDestroyed: when destroyed, after OnDisabled; only if OnCreated ran.
+// - Trigger/collision hooks: after the physics step, for every created component of an active
+//   object, enabled or not (so a disabled component can switch itself back on from a contact).
+// - OnApplicationQuit: once when the program quits; OnApplicationPause(true/false) when it goes
+//   to the background and comes back.
+//
+// Hooks may create, destroy, activate, deactivate and re-parent anything, themselves included;
+// the engine keeps its walks valid and never calls a hook twice for one transition.
+
+#include <string_view>
+
+#include "engine/core/contact.h"
+#include "engine/core/field.h"
+#include "engine/core/handle.h"
+
+namespace cs {
+
+class SceneObject;
+class Transform;
+class World;
+
+/// Put in the public part of each concrete component: its registered type name.
+#define CS_COMPONENT(Type)                             \
+  static constexpr std::string_view kTypeName = #Type; \
+  std::string_view typeName() const override {         \
+    return kTypeName;                                  \
+  }
+
+class Component : public HandleTarget {
+ public:
+  static constexpr std::string_view kTypeName = "Component";
+  Component() = default;
+  ~Component() override = default;
+
+  /// The registered type name (CS_COMPONENT sets it).
+  virtual std::string_view typeName() const = 0;
+  /// Lists the authored fields; see field.h. The default has none.
+  virtual void DescribeFields(FieldVisitor&) {}
+  /// Lists live, non-authored state for the dump and the inspector (a body's velocity, an
+  /// agent's path…). Visitors only read it. The default has none.
+  virtual void DescribeState(FieldVisitor&) {}
+
+  SceneObject& object() const { return *object_; }
+  Transform& transform() const;
+  World& world() const;
+
+  bool enabled() const { return enabled_; }
+  /// Turns the component on or off; hooks run now if the object is active in the hierarchy.
+  void SetEnabled(bool enabled);
+  /// Enabled, on an object active in the hierarchy, and not destroyed.
+  bool isActiveAndEnabled() const { return enabledDelivered_; }
+  /// True once Destroy or DestroyNow was asked for this component or its object.
+  bool destroyRequested() const;
+
+ protected:
+  virtual void OnCreated() {}
+  virtual void OnEnabled() {}
+  virtual void OnFirstFrame() {}
+  virtual void OnUpdate() {}
+  virtual void OnLateUpdate() {}
+  virtual void OnDisabled() {}
+  virtual void OnDestroyed() {}
+  virtual void OnTriggerEnter(const Contact&) {}
+  virtual void OnTriggerStay(const Contact&) {}
+  virtual void OnTriggerExit(const Contact&) {}
+  virtual void OnCollisionEnter(const Contact&) {}
+  virtual void OnCollisionStay(const Contact&) {}
+  virtual void OnCollisionExit(const Contact&) {}
+  virtual void OnApplicationQuit() {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
+
+ private:
+  friend class World;
+  friend class SceneObject;
+
+  SceneObject* object_ = nullptr;
+  int32_t updateIndex_ = -1;  // slot in the world's update list, -1 when not in it
+  bool enabled_ = true;
+  bool created_ = false;           // OnCreated has run
+  bool enabledDelivered_ = false;  // OnEnabled ran last (not OnDisabled)
+  bool started_ = false;           // OnFirstFrame has run
+  bool startQueued_ = false;
+  bool destroyRequested_ = false;
+  bool dying_ = false;  // destroy hooks running or done; memory freed at the next safe point
+};
+
+}  // namespace cs

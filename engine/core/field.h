@@ -1,0 +1,167 @@
+#pragma once
+// Field descriptions: each component lists its authored fields once, and that one list drives
+// loading from template files, deep copies on instantiate, the `--dump` output and the inspector.
+//
+//   void DescribeFields(FieldVisitor& v) override {
+//     Field(v, "speed", speed);      // float, int32_t, bool, std::string, Vec2/3/4, Color, Quat
+//     Field(v, "target", target);    // Ref<SceneObject> or Ref<SomeComponent>
+//     Field(v, "status", status);    // an enum with EnumTraits
+//     Field(v, "points", points);    // std::vector of any of the above
+//   }
+//
+// - A visitor sees a type-erased `FieldRef`: kind, address and, for enums, references and
+//   arrays, the extra information needed to read and write it.
+// - Names are the names used in template files; keep them stable, saved content relies on them.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+
+namespace cs {
+
+class SceneObject;
+class Component;
+
+enum class FieldKind : uint8_t {
+  kBool,
+  kInt,     // int32_t
+  kFloat,   // float
+  kString,  // std::string
+  kVec2,
+  kVec3,
+  kVec4,
+  kColor,
+  kQuat,
+  kEnum,          // an int32-sized enum, by name
+  kObjectRef,     // Ref<SceneObject>
+  kComponentRef,  // Ref<T> for a component type T
+  kArray,         // std::vector of one of the kinds above
+};
+
+struct EnumEntry {
+  std::string_view name;
+  int32_t value;
+};
+
+/// Specialise for each enum used as a field: `static constexpr EnumEntry kEntries[] = {...};`
+template <class E>
+struct EnumTraits;
+
+struct FieldRef;
+
+/// Type-erased access to a `std::vector<T>` field.
+struct ArrayOps {
+  size_t (*size)(const void* vec);
+  void (*resize)(void* vec, size_t n);
+  FieldRef (*element)(void* vec, size_t i);
+};
+
+struct FieldRef {
+  FieldKind kind = FieldKind::kInt;
+  void* data = nullptr;
+  std::span<const EnumEntry> enumEntries;  // kEnum
+  /// kComponentRef: whether a component may be stored in this reference (a dynamic_cast).
+  bool (*accepts)(const Component*) = nullptr;
+  const ArrayOps* array = nullptr;  // kArray
+  std::string_view typeName;        // kComponentRef: the referenced type, for messages
+
+  template <class T>
+  T& as() const {
+    return *static_cast<T*>(data);
+  }
+};
+
+class FieldVisitor {
+ public:
+  virtual ~FieldVisitor() = default;
+  virtual void Visit(std::string_view name, const FieldRef& field) = 0;
+};
+
+// ---- MakeFieldRef: the kind of each supported C++ type -------------------------------------
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+  using Target = T;
+};
+
+template <class T>
+FieldRef MakeFieldRef(T& value);
+
+template <class T>
+inline constexpr ArrayOps kVectorOps{
+    [](const void* v) { return static_cast<const std::vector<T>*>(v)->size(); },
+    [](void* v, size_t n) { static_cast<std::vector<T>*>(v)->resize(n); },
+    [](void* v, size_t i) { return MakeFieldRef((*static_cast<std::vector<T>*>(v))[i]); },
+};
+
+template <class T>
+FieldRef MakeFieldRef(T& value) {
+  FieldRef f;
+  f.data = &value;
+  if constexpr (std::is_same_v<T, bool>) {
+    f.kind = FieldKind::kBool;
+  } else if constexpr (std::is_same_v<T, int32_t>) {
+    f.kind = FieldKind::kInt;
+  } else if constexpr (std::is_same_v<T, float>) {
+    f.kind = FieldKind::kFloat;
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    f.kind = FieldKind::kString;
+  } else if constexpr (std::is_same_v<T, Vec2>) {
+    f.kind = FieldKind::kVec2;
+  } else if constexpr (std::is_same_v<T, Vec3>) {
+    f.kind = FieldKind::kVec3;
+  } else if constexpr (std::is_same_v<T, Vec4>) {
+    f.kind = FieldKind::kVec4;
+  } else if constexpr (std::is_same_v<T, Color>) {
+    f.kind = FieldKind::kColor;
+  } else if constexpr (std::is_same_v<T, Quat>) {
+    f.kind = FieldKind::kQuat;
+  } else if constexpr (std::is_enum_v<T>) {
+    static_assert(sizeof(T) == sizeof(int32_t), "enum fields are stored as int32");
+    f.kind = FieldKind::kEnum;
+    f.enumEntries = EnumTraits<T>::kEntries;
+  } else if constexpr (IsRef<T>::value) {
+    using Target = typename IsRef<T>::Target;
+    if constexpr (std::is_same_v<Target, SceneObject>) {
+      f.kind = FieldKind::kObjectRef;
+    } else {
+      f.kind = FieldKind::kComponentRef;
+      f.accepts = [](const Component* c) {
+        return c == nullptr || dynamic_cast<const Target*>(c) != nullptr;
+      };
+      f.typeName = Target::kTypeName;
+    }
+  } else if constexpr (IsVector<T>::value) {
+    f.kind = FieldKind::kArray;
+    f.array = &kVectorOps<typename T::value_type>;
+  } else {
+    static_assert(sizeof(T) == 0, "unsupported field type");
+  }
+  return f;
+}
+
+/// Describes one field to `v`.
+template <class T>
+void Field(FieldVisitor& v, std::string_view name, T& value) {
+  v.Visit(name, MakeFieldRef(value));
+}
+
+/// The name of an enum value, or "" when it has none.
+std::string_view EnumName(std::span<const EnumEntry> entries, int32_t value);
+/// The value of an enum name; false when the name is unknown.
+bool EnumValue(std::span<const EnumEntry> entries, std::string_view name, int32_t& value);
+
+}  // namespace cs

@@ -1,0 +1,68 @@
+#include "engine/core/handle.h"
+
+#include <cassert>
+#include <vector>
+
+namespace cs {
+namespace {
+
+struct Slot {
+  HandleTarget* target = nullptr;
+  uint32_t generation = 1;
+  uint32_t nextFree = 0;  // 0 ends the free list (slot 0 is never used)
+};
+
+struct Table {
+  std::vector<Slot> slots{1};  // slot 0 reserved as "null"
+  uint32_t freeHead = 0;
+  uint32_t live = 0;
+};
+
+Table& table() {
+  static Table t;
+  return t;
+}
+
+}  // namespace
+
+HandleRegistry::Id HandleRegistry::Acquire(HandleTarget* target) {
+  Table& t = table();
+  uint32_t index = t.freeHead;
+  if (index != 0) {
+    t.freeHead = t.slots[index].nextFree;
+  } else {
+    index = static_cast<uint32_t>(t.slots.size());
+    t.slots.emplace_back();
+  }
+  Slot& slot = t.slots[index];
+  slot.target = target;
+  slot.nextFree = 0;
+  ++t.live;
+  return {index, slot.generation};
+}
+
+void HandleRegistry::Release(Id id) {
+  Table& t = table();
+  assert(id.index < t.slots.size() && "releasing a handle that was never acquired");
+  Slot& slot = t.slots[id.index];
+  if (slot.generation != id.generation) return;
+  slot.target = nullptr;
+  // Generation 0 is skipped so that a wrapped counter can never match a default id.
+  if (++slot.generation == 0) slot.generation = 1;
+  slot.nextFree = t.freeHead;
+  t.freeHead = id.index;
+  --t.live;
+}
+
+HandleTarget* HandleRegistry::Resolve(Id id) {
+  const Table& t = table();
+  if (id.index == 0 || id.index >= t.slots.size()) return nullptr;
+  const Slot& slot = t.slots[id.index];
+  return slot.generation == id.generation ? slot.target : nullptr;
+}
+
+uint32_t HandleRegistry::LiveCount() {
+  return table().live;
+}
+
+}  // namespace cs

@@ -1,0 +1,77 @@
+#pragma once
+// Placement of a scene object: local position, rotation and scale relative to its parent.
+//
+// - World matrices are cached and recomputed on demand after a change; a change dirties the
+//   whole subtree, which stops early at nodes that are dirty already.
+// - World setters convert into the parent's space, so they hold under any parent placement.
+// - Every scene object has exactly one; it lives inside the object (`SceneObject::transform()`).
+
+#include "engine/core/math.h"
+
+namespace cs {
+
+class SceneObject;
+
+class Transform {
+ public:
+  explicit Transform(SceneObject& owner) : owner_(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  SceneObject& object() const { return owner_; }
+  /// The parent's transform, or nullptr at the root.
+  Transform* parent() const;
+
+  // Local placement.
+  const Vec3& localPosition() const { return localPosition_; }
+  const Quat& localRotation() const { return localRotation_; }
+  const Vec3& localScale() const { return localScale_; }
+  Vec3 localEulerAngles() const { return EulerFromQuat(localRotation_); }
+  void SetLocalPosition(const Vec3& p);
+  void SetLocalRotation(const Quat& q);
+  void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(QuatFromEuler(degrees)); }
+  void SetLocalScale(const Vec3& s);
+
+  // World placement.
+  Vec3 position() const { return Vec3(localToWorld()[3]); }
+  Quat rotation() const;
+  Vec3 eulerAngles() const { return EulerFromQuat(rotation()); }
+  /// World scale read off the matrix columns (exact without shear).
+  Vec3 lossyScale() const;
+  void SetPosition(const Vec3& p);
+  void SetRotation(const Quat& q);
+  void SetEulerAngles(const Vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
+  /// Sets position and rotation in world space at once.
+  void SetPositionAndRotation(const Vec3& p, const Quat& q);
+
+  Vec3 forward() const { return rotation() * kForward; }
+  Vec3 up() const { return rotation() * kUp; }
+  Vec3 right() const { return rotation() * kRight; }
+
+  /// Turns so that forward points at `target` (no roll; `worldUp` picks the up side).
+  void LookAt(const Vec3& target, const Vec3& worldUp = kUp);
+
+  const Mat4& localToWorld() const;
+  Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+
+  Vec3 TransformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1)); }
+  Vec3 InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1)); }
+  /// Rotates a direction (ignores scale and position).
+  Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
+  Vec3 InverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
+  /// Transforms a vector by rotation and scale (ignores position).
+  Vec3 TransformVector(const Vec3& v) const { return Vec3(localToWorld() * Vec4(v, 0)); }
+
+  /// Called by the hierarchy after a re-parent: the world matrix of the subtree is stale.
+  void MarkDirty();
+
+ private:
+  SceneObject& owner_;
+  Vec3 localPosition_{0};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1};
+  mutable Mat4 localToWorld_{1};
+  mutable bool dirty_ = true;
+};
+
+}  // namespace cs
