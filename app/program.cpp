@@ -211,7 +211,8 @@ int Run(const Options& options) {
   uint64_t lastCounter = SDL_GetPerformanceCounter();
   const double counterHz = static_cast<double>(SDL_GetPerformanceFrequency());
 
-  for (int64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
+  int64_t frame = 0;
+  for (; !options.frames || frame < *options.frames; ++frame) {
     if (out.trace) out.trace->SetFrame(frame);
     if (pendingResume) {
       pendingResume = false;
@@ -286,6 +287,9 @@ int Run(const Options& options) {
     }
   }
 
+  // Quit happens "at" the first frame that did not run: --frames N and a script's "N quit" both
+  // end with frame N on the quit lines.
+  if (out.trace) out.trace->SetFrame(frame);
   world.RunQuitHooks();
   world.DestroyAll();
   if (out.trace) out.trace->Quit();

@@ -1,0 +1,233 @@
+// The curveshot program end to end: options, refusals, determinism, record and replay, quit.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/options.h"
+
+namespace cs::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+struct RunResult {
+  int status = -1;
+  std::string err;
+};
+
+// A fresh folder per test, removed afterwards.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("curveshot-test-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Path(const std::string& name) const { return dir_ / name; }
+
+  // Runs the real binary with `args` (already shell-quoted where needed).
+  RunResult Run(const std::string& args, const std::string& env = "") const {
+    const fs::path err = dir_ / "stderr.txt";
+    const std::string cmd = "cd '" + dir_.string() + "' && " + env + " CURVESHOT_LOG_QUIET=1 '" +
+                            CURVESHOT_BINARY + "' " + args + " 2> '" + err.string() +
+                            "' > /dev/null < /dev/null";
+    RunResult r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.err = ReadFile(err);
+    return r;
+  }
+
+  fs::path dir_;
+};
+
+const char* kScript =
+    "# aim, bend, throw; then background and a second throw\n"
+    "5 down 0.5 0.8\n"
+    "9 move 0.61 0.8\n"
+    "14 move 0.7333333 0.79\n"
+    "20 up\n"
+    "30 background\n"
+    "40 down 0.25 0.5\n"
+    "41 up\n";
+
+TEST(Options, RefusesBadCommandLinesWithOneLine) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {{"--frames", "-3"}, "--frames: must be a whole number >= 0, got '-3'"},
+      {{"--frames"}, "--frames"},
+      {{"--hover"}, "--hover"},
+      {{"--dump", "d.jsonl"}, "--dump requires --dump-at"},
+      {{"--dump-at", "3"}, "--dump-at requires --dump"},
+      {{"--analytics", "maybe"}, "--analytics"},
+      {{"--width", "0"}, "--width"},
+      {{"--headless", "--screenshot", "s.png", "--screenshot-frame", "1"}, "needs rendering"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"curveshot"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ParseResult r = ParseOptions(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(r.exitCode, 2) << c.message;
+    EXPECT_THAT(r.message, ::testing::HasSubstr(c.message));
+    EXPECT_EQ(r.message.find('\n'), std::string::npos) << "one line: " << r.message;
+  }
+}
+
+TEST(Options, ReadsEveryOption) {
+  const char* argv[] = {"curveshot", "--headless", "--frames", "7",   "--seed",      "42",
+                        "--level",   "3",          "--dump",   "d",   "--dump-at",   "1,5,9",
+                        "--width",   "300",        "--height", "600", "--analytics", "fail"};
+  const ParseResult r = ParseOptions(static_cast<int>(std::size(argv)), argv);
+  ASSERT_EQ(r.exitCode, -1) << r.message;
+  EXPECT_TRUE(r.options.headless);
+  EXPECT_EQ(r.options.frames, 7);
+  EXPECT_EQ(r.options.seed, 42u);
+  EXPECT_EQ(r.options.level, 3);
+  EXPECT_EQ(r.options.dumpAt, (std::vector<int64_t>{1, 5, 9}));
+  EXPECT_EQ(r.options.width, 300);
+  EXPECT_EQ(r.options.analytics, "fail");
+  EXPECT_TRUE(r.options.fixedClock());
+}
+
+TEST_F(ProgramTest, RefusesUnusablePathsBeforeAnyFrameAndWritesNothing) {
+  WriteFile(Path("bad.txt"), "1 down 0.5 0.5\n7 hover\n");
+  WriteFile(Path("far.txt"), "1 down 1.5 0.5\n");
+  WriteFile(Path("late.txt"), "9 down 0.5 0.5\n3 up\n");
+  WriteFile(Path("afile"), "x");
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"--input bad.txt", "bad.txt:2: unknown command 'hover'"},
+      {"--input far.txt", "far.txt:1: x 1.5 is outside 0..1"},
+      {"--input late.txt", "late.txt:2: frame 3 is smaller"},
+      {"--input missing.txt", "missing.txt: cannot read"},
+      {"--trace no/such/dir/t.jsonl", "no/such/dir/t.jsonl: cannot write trace"},
+      {"--trace t.jsonl --dump no/such/d.jsonl --dump-at 1", "no/such/d.jsonl: cannot write dump"},
+      {"--trace t.jsonl --record no/such/r.txt", "no/such/r.txt: cannot write"},
+      {"--trace t.jsonl --data-dir afile/sub", "data directory 'afile/sub'"},
+  };
+  for (const Case& c : cases) {
+    const std::string dataDir =
+        c.args.find("--data-dir") == std::string::npos ? "--data-dir data " : "";
+    const RunResult r = Run("--headless --frames 5 " + dataDir + c.args);
+
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_THAT(r.err, ::testing::HasSubstr(c.message)) << c.args;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(fs::exists(Path("t.jsonl"))) << "a refused start leaves no trace: " << c.args;
+  }
+}
+
+TEST_F(ProgramTest, SameOptionsAndScriptGiveByteIdenticalTraces) {
+  WriteFile(Path("in.txt"), kScript);
+  const std::string common = "--headless --frames 90 --seed 7 --data-dir data --input in.txt ";
+  ASSERT_EQ(Run(common + "--trace a.jsonl --dump da.jsonl --dump-at 10,35").status, 0);
+  ASSERT_EQ(Run(common + "--trace b.jsonl --dump db.jsonl --dump-at 10,35").status, 0);
+  const std::string a = ReadFile(Path("a.jsonl"));
+  EXPECT_EQ(a, ReadFile(Path("b.jsonl")));
+  EXPECT_EQ(ReadFile(Path("da.jsonl")), ReadFile(Path("db.jsonl")));
+
+  // The trace is JSON Lines, every line has frame and ev, and quit comes last.
+  std::istringstream lines(a);
+  std::string line, last;
+  int states = 0;
+  while (std::getline(lines, line)) {
+    const auto j = nlohmann::json::parse(line);
+    ASSERT_TRUE(j.contains("frame") && j.contains("ev")) << line;
+    if (j["ev"] == "state") ++states;
+    last = line;
+  }
+  EXPECT_EQ(last, R"({"frame":90,"ev":"quit"})");
+  EXPECT_GE(states, 4) << "state lines on aim, throw and time-scale changes";
+  EXPECT_THAT(a, ::testing::HasSubstr(R"("timeScale":0.5)"));
+  EXPECT_THAT(a, ::testing::HasSubstr(R"("msg":"Demo paused")"));
+}
+
+TEST_F(ProgramTest, ARecordedSessionReplaysToTheSameTrace) {
+  WriteFile(Path("in.txt"), kScript);
+  const std::string common = "--headless --frames 60 --data-dir data ";
+  // The scripted touches pass through the recorder exactly as live device touches do.
+  ASSERT_EQ(Run(common + "--input in.txt --record rec.txt --trace live.jsonl").status, 0);
+  ASSERT_EQ(Run(common + "--input rec.txt --trace replay.jsonl").status, 0);
+  EXPECT_EQ(ReadFile(Path("live.jsonl")), ReadFile(Path("replay.jsonl")));
+  const std::string rec = ReadFile(Path("rec.txt"));
+  EXPECT_THAT(rec, ::testing::HasSubstr("background"));
+  EXPECT_THAT(rec, ::testing::HasSubstr("--seed 1"));
+}
+
+TEST_F(ProgramTest, QuitEndsCleanlyAndRunsQuitHooksOnce) {
+  WriteFile(Path("quit.txt"), "12 quit\n");
+  ASSERT_EQ(Run("--headless --data-dir data --input quit.txt --trace q.jsonl").status, 0);
+  const std::string q = ReadFile(Path("q.jsonl"));
+  EXPECT_THAT(q, ::testing::EndsWith("{\"frame\":12,\"ev\":\"quit\"}\n"));
+
+  // SIGTERM to a run without a frame limit.
+  const fs::path trace = Path("s.jsonl");
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setenv("CURVESHOT_LOG_QUIET", "1", 1);
+    ::execl(CURVESHOT_BINARY, CURVESHOT_BINARY, "--headless", "--data-dir", Path("data").c_str(),
+            "--trace", trace.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Wait until the program is running frames, then stop it.
+  for (int i = 0; i < 500 && ReadFile(trace).find("\"state\"") == std::string::npos; ++i)
+    ::usleep(10000);
+  ::kill(pid, SIGTERM);
+  int raw = 0;
+  ::waitpid(pid, &raw, 0);
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  for (const std::string& t : {q, ReadFile(trace)}) {
+    size_t count = 0;
+    for (size_t at = t.find("Demo quit"); at != std::string::npos; at = t.find("Demo quit", at + 1))
+      ++count;
+    EXPECT_EQ(count, 1u) << "quit hooks run exactly once";
+    EXPECT_THAT(t, ::testing::EndsWith("\"ev\":\"quit\"}\n"));
+  }
+}
+
+TEST_F(ProgramTest, OffscreenWindowRendersAScreenshot) {
+  const RunResult r =
+      Run("--frames 12 --data-dir data --screenshot shot.png --screenshot-frame 10 --trace w.jsonl",
+          "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string png = ReadFile(Path("shot.png"));
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+}  // namespace
+}  // namespace cs::app
