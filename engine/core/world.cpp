@@ -69,11 +69,12 @@ void World::DestroyNow(SceneObject* object) {
     object->destroyRequested_ = true;
     RunDestroyHooks(*object);
 
+    // Search from the back: short-lived objects (discs, effects) are usually the newest.
     auto& siblings = SiblingsOf(*object);
-    auto it = std::find_if(siblings.begin(), siblings.end(),
+    auto it = std::find_if(siblings.rbegin(), siblings.rend(),
                            [&](const auto& p) { return p.get() == object; });
     deadObjects_.push_back(std::move(*it));
-    siblings.erase(it);
+    siblings.erase(std::next(it).base());
     object->parent_ = nullptr;
   }
   CollectGarbage();
@@ -337,6 +338,8 @@ void World::RunSystems(FramePhase phase) {
 }
 
 void World::RunDeferredDestroys() {
+  // One lock for the batch: memory is freed and the update list compacted once, afterwards.
+  Lock lock(*this);
   // Destroy hooks may ask for more destroys; they join this same pass.
   while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
     for (size_t i = 0; i < destroyQueue_.size(); ++i) {

@@ -222,7 +222,10 @@ TEST_F(ProgramTest, QuitEndsCleanlyAndRunsQuitHooksOnce) {
 TEST_F(ProgramTest, OffscreenWindowRendersAScreenshot) {
   const RunResult r =
       Run("--frames 12 --data-dir data --screenshot shot.png --screenshot-frame 10 --trace w.jsonl",
-          "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+          // Mesa's EGL driver is dlopen'ed and unloaded before LeakSanitizer reports, so its
+      // one-off start-up allocations show as frames of an unknown module that no suppression
+      // can name. Leak checks stay on for every other run of the program.
+      "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string png = ReadFile(Path("shot.png"));
   ASSERT_GT(png.size(), 8u);

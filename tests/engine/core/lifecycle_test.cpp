@@ -145,7 +145,8 @@ TEST(Lifecycle, HookOrderForEachScenario) {
        {}},
       {"destroying twice (deferred then now, then deferred) runs the hooks once",
        [](Fixture& f) {
-         SceneObject* a = f.Make("A");
+         // After DestroyNow the memory may be gone: callers hold a Ref, which reads as null.
+         Ref<SceneObject> a = f.Make("A");
          f.Add(a);
          f.world.Destroy(a);
          f.world.DestroyNow(a);
