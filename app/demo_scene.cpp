@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/content/instantiate.h"
+#include "engine/content/template_library.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
@@ -24,6 +26,26 @@ void DemoDisc::OnUpdate() {
 
 void DemoThrower::OnCreated() {
   log::Info("Init Demo");
+  Ref<DemoThrower> self = this;
+  world().statePublisher = [self](StateFields& s) {
+    const DemoThrower* t = self.get();
+    if (!t) return;
+    s.Int("levelIndex", t->levelIndex)
+        .String("status", "DOING")
+        .Int("currentBlock", 0)
+        .Int("countEnemyDie", 0)
+        .Int("totalEnemy", 0)
+        .Int("currentShoot", t->throws)
+        .Int("limitShoot", 0)
+        .String("hud", "MAIN_MENU")
+        .Float("timeScale", t->world().time().timeScale())
+        .Bool("winShown", false)
+        .Bool("loseShown", false);
+  };
+}
+
+void DemoThrower::OnDestroyed() {
+  world().statePublisher = nullptr;
 }
 
 void DemoThrower::OnUpdate() {
@@ -39,10 +61,8 @@ void DemoThrower::OnUpdate() {
   }
   if (input.released()) {
     time.SetTimeScale(1);
-    SceneObject* disc = world().CreateObject("Disc " + std::to_string(throws));
-    disc->SetTag("Bullet");
-    disc->transform().SetPositionAndRotation(transform().position(), transform().rotation());
-    disc->AddComponent<DemoDisc>();
+    if (disc.resolved)
+      Instantiate(world(), *disc.resolved, nullptr, transform().position(), transform().rotation());
     ++throws;
     log::Info("Throw {}", throws);
   }
@@ -60,39 +80,6 @@ void RegisterDemoComponents(ComponentRegistry& registry) {
   registry.Register<DemoSpinner>();
   registry.Register<DemoDisc>();
   registry.Register<DemoThrower>();
-}
-
-void BuildDemoScene(World& world, int32_t level) {
-  SceneObject* root = world.CreateObject("Demo");
-  SceneObject* ring = world.CreateObject("Ring", root);
-  ring->transform().SetLocalPosition({0, 0, 8});
-  ring->AddComponent<DemoSpinner>()->degreesPerSecond = 30;
-  const int markers = 6 + level;
-  for (int i = 0; i < markers; ++i) {
-    SceneObject* m = world.CreateObject("Marker " + std::to_string(i), ring);
-    const float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(markers);
-    m->transform().SetLocalPosition({4 * std::cos(a), 0, 4 * std::sin(a)});
-    m->AddComponent<DemoSpinner>()->degreesPerSecond = 180;
-  }
-  SceneObject* player = world.CreateObject("Player", root);
-  player->SetTag("Player");
-  auto* thrower = player->AddComponent<DemoThrower>();
-
-  Ref<DemoThrower> throwerRef = thrower;
-  world.statePublisher = [&world, throwerRef, level](StateFields& s) {
-    const DemoThrower* t = throwerRef.get();
-    s.Int("levelIndex", level)
-        .String("status", "DOING")
-        .Int("currentBlock", 0)
-        .Int("countEnemyDie", 0)
-        .Int("totalEnemy", 0)
-        .Int("currentShoot", t ? t->throws : 0)
-        .Int("limitShoot", 0)
-        .String("hud", "MAIN_MENU")
-        .Float("timeScale", world.time().timeScale())
-        .Bool("winShown", false)
-        .Bool("loseShown", false);
-  };
 }
 
 }  // namespace cs::app

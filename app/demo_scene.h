@@ -51,15 +51,22 @@ class DemoThrower : public Component {
   CS_COMPONENT(DemoThrower)
   float aimTimeScale = 0.5f;      ///< time scale while the finger is held
   float degreesPerPixel = 0.25f;  ///< [Units: deg/px] how far a horizontal drag turns the aim
+  TemplateRef disc;               ///< what a throw creates
+  Ref<SceneObject> target;        ///< what the player faces when idle
   int32_t throws = 0;
+  int32_t levelIndex = 0;  ///< shown in the trace; the program sets it from --level
   void DescribeFields(FieldVisitor& v) override {
     Field(v, "aimTimeScale", aimTimeScale);
     Field(v, "degreesPerPixel", degreesPerPixel);
+    Field(v, "disc", disc);
+    Field(v, "target", target);
     Field(v, "throws", throws);
+    Field(v, "levelIndex", levelIndex);
   }
 
  protected:
   void OnCreated() override;
+  void OnDestroyed() override;
   void OnUpdate() override;
   void OnApplicationQuit() override;
   void OnApplicationPause(bool paused) override;
@@ -69,7 +76,5 @@ class DemoThrower : public Component {
 };
 
 void RegisterDemoComponents(ComponentRegistry& registry);
-/// Builds the demo scene into `world` and sets its state publisher. `level` picks the ring size.
-void BuildDemoScene(World& world, int32_t level);
 
 }  // namespace cs::app

@@ -13,6 +13,8 @@
 
 #include "app/demo_scene.h"
 #include "app/touch_router.h"
+#include "engine/content/scene_manager.h"
+#include "engine/content/template_library.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_dump.h"
@@ -158,6 +160,22 @@ void DrawDemo(SDL_Renderer* r, World& world, glm::ivec2 screen) {
 }  // namespace
 
 int Run(const Options& options) {
+  // Content first: a game that cannot load its scene refuses to start before writing anything.
+  // The library outlives the world, since live components point at its templates.
+  ComponentRegistry registry;
+  RegisterDemoComponents(registry);
+  const std::string contentDir =
+      options.contentDir.empty() ? CURVESHOT_DEFAULT_CONTENT : options.contentDir;
+  TemplateLibrary library(registry, contentDir);
+  std::vector<std::string> sceneList, contentErrors;
+  if (ReadSceneList(contentDir, sceneList, contentErrors))
+    library.Load(sceneList.front(), contentErrors);
+  if (!contentErrors.empty()) {
+    for (const std::string& e : contentErrors)
+      std::fprintf(stderr, "curveshot: %s\n", e.c_str());
+    return 2;
+  }
+
   Outputs out;
   std::string error;
   if (!OpenOutputs(options, out, error)) {
@@ -186,9 +204,15 @@ int Run(const Options& options) {
   World world(options.seed);
   world.input().SetScreenSize(
       {static_cast<float>(options.width), static_cast<float>(options.height)});
-  ComponentRegistry registry;
-  RegisterDemoComponents(registry);
-  BuildDemoScene(world, options.level.value_or(0));
+  auto& scenes = world.AddSystem(std::make_unique<SceneManager>(library, sceneList));
+  scenes.LoadScene(world, 0, contentErrors);  // loaded and checked above
+  if (options.level) {
+    std::vector<DemoThrower*> throwers;
+    for (size_t i = 0; i < world.rootCount(); ++i)
+      world.root(i)->GetComponentsInChildren(throwers, true);
+    for (DemoThrower* t : throwers)
+      t->levelIndex = *options.level;
+  }
 
   InputRecorder* recorder = out.recorder.isOpen() ? &out.recorder : nullptr;
   TouchRouter router(world.input(), recorder);

@@ -17,6 +17,7 @@
 // Hooks may create, destroy, activate, deactivate and re-parent anything, themselves included;
 // the engine keeps its walks valid and never calls a hook twice for one transition.
 
+#include <memory>
 #include <string_view>
 
 #include "engine/core/contact.h"
@@ -30,11 +31,14 @@ class Transform;
 class World;
 
 /// Put in the public part of each concrete component: its registered type name.
-#define CS_COMPONENT(Type)                             \
-  static constexpr std::string_view kTypeName = #Type; \
-  std::string_view typeName() const override {         \
-    return kTypeName;                                  \
+// clang-format off
+#define CS_COMPONENT(Type)                                           \
+  static constexpr std::string_view kTypeName = #Type;               \
+  std::string_view typeName() const override { return kTypeName; }   \
+  std::unique_ptr<Component> NewOfSameType() const override {        \
+    return std::make_unique<Type>();                                 \
   }
+// clang-format on
 
 class Component : public HandleTarget {
  public:
@@ -44,6 +48,8 @@ class Component : public HandleTarget {
 
   /// The registered type name (CS_COMPONENT sets it).
   virtual std::string_view typeName() const = 0;
+  /// A default-constructed component of the same type (instantiate copies fields into it).
+  virtual std::unique_ptr<Component> NewOfSameType() const = 0;
   /// Lists the authored fields; see field.h. The default has none.
   virtual void DescribeFields(FieldVisitor&) {}
   /// Lists live, non-authored state for the dump and the inspector (a body's velocity, an

@@ -27,6 +27,31 @@ namespace cs {
 
 class SceneObject;
 class Component;
+class Template;
+
+/// A field naming another template file (a level, the disc, an effect…), by its path under the
+/// content folder. The loader fills `resolved`; instantiate it with the content module.
+struct TemplateRef {
+  std::string path;
+  const Template* resolved = nullptr;
+  bool operator==(const TemplateRef& o) const { return path == o.path; }
+};
+
+/// Kinds of shipped asset a field may name; the name is looked up by the module that owns the
+/// kind (renderer, audio, animation).
+enum class AssetKind : uint8_t { kMesh, kMaterial, kClip, kSound, kSprite, kTexture, kController };
+
+/// The untyped part of `Asset<K>`; a FieldRef of kind kAsset points at this.
+struct AssetName {
+  std::string name;
+  bool operator==(const AssetName&) const = default;
+};
+
+/// A field naming an asset by its name ("hit", "disc_mesh").
+template <AssetKind K>
+struct Asset : AssetName {
+  static constexpr AssetKind kKind = K;
+};
 
 enum class FieldKind : uint8_t {
   kBool,
@@ -41,6 +66,8 @@ enum class FieldKind : uint8_t {
   kEnum,          // an int32-sized enum, by name
   kObjectRef,     // Ref<SceneObject>
   kComponentRef,  // Ref<T> for a component type T
+  kTemplate,      // TemplateRef
+  kAsset,         // Asset<K>: `assetKind` says which kind
   kArray,         // std::vector of one of the kinds above
 };
 
@@ -68,8 +95,9 @@ struct FieldRef {
   std::span<const EnumEntry> enumEntries;  // kEnum
   /// kComponentRef: whether a component may be stored in this reference (a dynamic_cast).
   bool (*accepts)(const Component*) = nullptr;
-  const ArrayOps* array = nullptr;  // kArray
-  std::string_view typeName;        // kComponentRef: the referenced type, for messages
+  const ArrayOps* array = nullptr;         // kArray
+  std::string_view typeName;               // kComponentRef: the referenced type, for messages
+  AssetKind assetKind = AssetKind::kMesh;  // kAsset
 
   template <class T>
   T& as() const {
@@ -96,6 +124,11 @@ template <class T>
 struct IsRef<Ref<T>> : std::true_type {
   using Target = T;
 };
+
+template <class T>
+struct IsAsset : std::false_type {};
+template <AssetKind K>
+struct IsAsset<Asset<K>> : std::true_type {};
 
 template <class T>
 FieldRef MakeFieldRef(T& value);
@@ -144,6 +177,12 @@ FieldRef MakeFieldRef(T& value) {
       };
       f.typeName = Target::kTypeName;
     }
+  } else if constexpr (std::is_same_v<T, TemplateRef>) {
+    f.kind = FieldKind::kTemplate;
+  } else if constexpr (IsAsset<T>::value) {
+    f.kind = FieldKind::kAsset;
+    f.assetKind = T::kKind;
+    f.data = static_cast<AssetName*>(&value);
   } else if constexpr (IsVector<T>::value) {
     f.kind = FieldKind::kArray;
     f.array = &kVectorOps<typename T::value_type>;

@@ -1,6 +1,8 @@
 #include "engine/core/field_json.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 
 #include "engine/core/component.h"
@@ -66,6 +68,10 @@ nlohmann::ordered_json FieldToJson(const FieldRef& field) {
       const auto* c = static_cast<const Component*>(field.as<RefBase>().target());
       return c ? c->object().Path() : std::string();
     }
+    case FieldKind::kTemplate:
+      return field.as<TemplateRef>().path;
+    case FieldKind::kAsset:
+      return field.as<AssetName>().name;
     case FieldKind::kArray: {
       nlohmann::ordered_json out = nlohmann::ordered_json::array();
       const size_t n = field.array->size(field.data);
@@ -75,6 +81,145 @@ nlohmann::ordered_json FieldToJson(const FieldRef& field) {
     }
   }
   return nullptr;
+}
+
+void FieldReadContext::Error(const std::string& pointer, const std::string& message) const {
+  errors->push_back(file + ": " + (pointer.empty() ? "/" : pointer) + ": " + message);
+}
+
+std::string JsonPointerKey(std::string_view key) {
+  std::string out;
+  for (char c : key) {
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
+  }
+  return out;
+}
+
+namespace {
+
+const char* JsonTypeName(const nlohmann::json& j) {
+  return j.type_name();
+}
+
+bool ReadFloats(const nlohmann::json& j, float* out, int n, const std::string& pointer,
+                const FieldReadContext& context) {
+  if (!j.is_array() || j.size() != static_cast<size_t>(n)) {
+    context.Error(pointer, "expected an array of " + std::to_string(n) + " numbers, got " +
+                               (j.is_array() ? std::to_string(j.size()) + " values"
+                                             : std::string(JsonTypeName(j))));
+    return false;
+  }
+  float tmp[4];
+  for (int i = 0; i < n; ++i) {
+    if (!j[static_cast<size_t>(i)].is_number()) {
+      context.Error(pointer + "/" + std::to_string(i), "expected a number");
+      return false;
+    }
+    tmp[i] = j[static_cast<size_t>(i)].get<float>();
+  }
+  std::copy(tmp, tmp + n, out);
+  return true;
+}
+
+std::string EnumChoices(std::span<const EnumEntry> entries) {
+  std::string out;
+  for (const EnumEntry& e : entries) {
+    if (!out.empty()) out += ", ";
+    out += e.name;
+  }
+  return out;
+}
+
+}  // namespace
+
+void FieldFromJson(const nlohmann::json& j, const FieldRef& field, const std::string& pointer,
+                   const FieldReadContext& context) {
+  auto wrong = [&](const char* expected) {
+    context.Error(pointer, std::string("expected ") + expected + ", got " + JsonTypeName(j));
+  };
+  switch (field.kind) {
+    case FieldKind::kBool:
+      if (!j.is_boolean()) return wrong("true or false");
+      field.as<bool>() = j.get<bool>();
+      return;
+    case FieldKind::kInt:
+      if (!j.is_number_integer()) return wrong("a whole number");
+      if (j.get<int64_t>() < INT32_MIN || j.get<int64_t>() > INT32_MAX) {
+        context.Error(pointer, "number out of the 32-bit range");
+        return;
+      }
+      field.as<int32_t>() = j.get<int32_t>();
+      return;
+    case FieldKind::kFloat:
+      if (!j.is_number()) return wrong("a number");
+      field.as<float>() = j.get<float>();
+      return;
+    case FieldKind::kString:
+      if (!j.is_string()) return wrong("a string");
+      field.as<std::string>() = j.get<std::string>();
+      return;
+    case FieldKind::kVec2:
+      ReadFloats(j, &field.as<Vec2>().x, 2, pointer, context);
+      return;
+    case FieldKind::kVec3:
+      ReadFloats(j, &field.as<Vec3>().x, 3, pointer, context);
+      return;
+    case FieldKind::kVec4:
+      ReadFloats(j, &field.as<Vec4>().x, 4, pointer, context);
+      return;
+    case FieldKind::kColor:
+      ReadFloats(j, &field.as<Color>().r, 4, pointer, context);
+      return;
+    case FieldKind::kQuat: {
+      float xyzw[4];
+      if (ReadFloats(j, xyzw, 4, pointer, context))
+        field.as<Quat>() = glm::normalize(Quat(xyzw[3], xyzw[0], xyzw[1], xyzw[2]));
+      return;
+    }
+    case FieldKind::kEnum: {
+      if (j.is_number_integer()) {
+        field.as<int32_t>() = j.get<int32_t>();
+        return;
+      }
+      if (!j.is_string()) return wrong("an enum name");
+      int32_t value = 0;
+      if (!EnumValue(field.enumEntries, j.get<std::string>(), value)) {
+        context.Error(pointer, "unknown value '" + j.get<std::string>() +
+                                   "' (one of: " + EnumChoices(field.enumEntries) + ")");
+        return;
+      }
+      field.as<int32_t>() = value;
+      return;
+    }
+    case FieldKind::kObjectRef:
+    case FieldKind::kComponentRef:
+    case FieldKind::kTemplate:
+      if (!j.is_string()) return wrong("a path string");
+      if (!context.refs) {
+        context.Error(pointer, "references cannot be read here");
+        return;
+      }
+      if (!j.get<std::string>().empty())
+        context.refs->push_back({field, j.get<std::string>(), pointer});
+      return;
+    case FieldKind::kAsset:
+      if (!j.is_string()) return wrong("an asset name");
+      field.as<AssetName>().name = j.get<std::string>();
+      return;
+    case FieldKind::kArray: {
+      if (!j.is_array()) return wrong("an array");
+      field.array->resize(field.data, j.size());
+      for (size_t i = 0; i < j.size(); ++i)
+        FieldFromJson(j[i], field.array->element(field.data, i), pointer + "/" + std::to_string(i),
+                      context);
+      return;
+    }
+  }
 }
 
 void JsonFieldWriter::Visit(std::string_view name, const FieldRef& field) {
