@@ -219,6 +219,29 @@ TEST_F(ProgramTest, QuitEndsCleanlyAndRunsQuitHooksOnce) {
   }
 }
 
+TEST_F(ProgramTest, PlaysAnotherContentFolderAndRefusesBrokenContent) {
+  const std::string other = std::string(CURVESHOT_SOURCE_DIR) + "/tests/content/spinner";
+  ASSERT_EQ(Run("--headless --frames 3 --data-dir data --content '" + other +
+                "' --dump d.jsonl --dump-at 2")
+                .status,
+            0);
+  EXPECT_THAT(ReadFile(Path("d.jsonl")), ::testing::HasSubstr("\"path\":\"Lone Spinner\""));
+
+  fs::create_directories(Path("broken/scenes"));
+  WriteFile(Path("broken/scenes.json"), R"({"version": 1, "scenes": ["scenes/s.json"]})");
+  WriteFile(Path("broken/scenes/s.json"),
+            R"({"version": 1, "objects": [{"components": [{"type": "Laser"}]}]})");
+  const RunResult r = Run("--headless --frames 3 --data-dir data --content broken --trace t.jsonl");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, ::testing::HasSubstr(
+                         "scenes/s.json: /objects/0/components/0/type: unknown component type "
+                         "'Laser'"));
+  EXPECT_FALSE(fs::exists(Path("t.jsonl")));
+  const RunResult none = Run("--headless --frames 3 --data-dir data --content data");
+  EXPECT_EQ(none.status, 2);
+  EXPECT_THAT(none.err, ::testing::HasSubstr("scenes.json"));
+}
+
 TEST_F(ProgramTest, OffscreenWindowRendersAScreenshot) {
   const RunResult r =
       Run("--frames 12 --data-dir data --screenshot shot.png --screenshot-frame 10 --trace w.jsonl",
