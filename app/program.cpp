@@ -13,6 +13,7 @@
 
 #include "app/demo_scene.h"
 #include "app/touch_router.h"
+#include "engine/content/builtin_components.h"
 #include "engine/content/scene_manager.h"
 #include "engine/content/template_library.h"
 #include "engine/core/component_registry.h"
@@ -163,6 +164,7 @@ int Run(const Options& options) {
   // Content first: a game that cannot load its scene refuses to start before writing anything.
   // The library outlives the world, since live components point at its templates.
   ComponentRegistry registry;
+  RegisterEngineComponents(registry);
   RegisterDemoComponents(registry);
   const std::string contentDir =
       options.contentDir.empty() ? CURVESHOT_DEFAULT_CONTENT : options.contentDir;
