@@ -56,6 +56,10 @@ class Component : public HandleTarget {
   /// agent's path…). Visitors only read it. The default has none.
   virtual void DescribeState(FieldVisitor&) {}
 
+  /// Runs the method called `method`, for calls made by name: animation events ("Shoot"),
+  /// delayed invocations. Returns false when this component has no such method (the default).
+  virtual bool OnMessage(std::string_view /*method*/) { return false; }
+
   SceneObject& object() const { return *object_; }
   Transform& transform() const;
   World& world() const;
