@@ -105,6 +105,16 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
   return c;
 }
 
+bool SceneObject::SendMessage(std::string_view method) {
+  // By index: a handler may add or destroy components of this object.
+  bool handled = false;
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (!c->destroyRequested_ && !c->dying_) handled = c->OnMessage(method) || handled;
+  }
+  return handled;
+}
+
 Component* SceneObject::component(size_t i) const {
   Component* c = components_[i].get();
   return c->destroyRequested_ ? nullptr : c;

@@ -67,6 +67,10 @@ class SceneObject : public HandleTarget {
   std::string Path() const;
   bool IsDescendantOf(const SceneObject& ancestor) const;
 
+  /// Calls `method` by name on every live component of this object (Component::OnMessage).
+  /// Returns true if at least one had it.
+  bool SendMessage(std::string_view method);
+
   // ---- Components -------------------------------------------------------------------------
   /// Adds a default-constructed T; runs its hooks at once if the object is active.
   template <class T>
