@@ -47,9 +47,10 @@ bool NormalizeContentPath(const std::string& path, std::string& out) {
 
 bool ReadVec3(const nlohmann::json& j, Vec3& out) {
   if (!j.is_array() || j.size() != 3) return false;
-  for (size_t i = 0; i < 3; ++i)
-    if (!j[i].is_number()) return false;
-  out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+  Vec3 v;
+  for (int i = 0; i < 3; ++i)
+    if (!JsonToFloat(j[static_cast<size_t>(i)], v[i])) return false;
+  out = v;
   return true;
 }
 

@@ -41,6 +41,14 @@ struct TemplateRef {
 /// kind (renderer, audio, animation).
 enum class AssetKind : uint8_t { kMesh, kMaterial, kClip, kSound, kSprite, kTexture, kController };
 
+/// A bool that can live in a std::vector field: std::vector<bool> packs bits and cannot hand out
+/// a bool&, so arrays of flags are std::vector<Bool>.
+struct Bool {
+  bool value = false;
+  Bool(bool v = false) : value(v) {}       // NOLINT: implicit on purpose, like a bool
+  operator bool() const { return value; }  // NOLINT
+};
+
 /// The untyped part of `Asset<K>`; a FieldRef of kind kAsset points at this.
 struct AssetName {
   std::string name;
@@ -144,8 +152,13 @@ template <class T>
 FieldRef MakeFieldRef(T& value) {
   FieldRef f;
   f.data = &value;
+  static_assert(!std::is_same_v<T, std::vector<bool>>,
+                "std::vector<bool> cannot hand out bool&: use std::vector<cs::Bool>");
   if constexpr (std::is_same_v<T, bool>) {
     f.kind = FieldKind::kBool;
+  } else if constexpr (std::is_same_v<T, Bool>) {
+    f.kind = FieldKind::kBool;
+    f.data = &value.value;
   } else if constexpr (std::is_same_v<T, int32_t>) {
     f.kind = FieldKind::kInt;
   } else if constexpr (std::is_same_v<T, float>) {

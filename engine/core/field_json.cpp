@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
@@ -83,6 +84,15 @@ nlohmann::ordered_json FieldToJson(const FieldRef& field) {
   return nullptr;
 }
 
+bool JsonToFloat(const nlohmann::json& j, float& out) {
+  if (!j.is_number()) return false;
+  // Narrowing a double beyond the float range is undefined behaviour, so check first.
+  const double d = j.get<double>();
+  if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
 void FieldReadContext::Error(const std::string& pointer, const std::string& message) const {
   errors->push_back(file + ": " + (pointer.empty() ? "/" : pointer) + ": " + message);
 }
@@ -120,7 +130,10 @@ bool ReadFloats(const nlohmann::json& j, float* out, int n, const std::string& p
       context.Error(pointer + "/" + std::to_string(i), "expected a number");
       return false;
     }
-    tmp[i] = j[static_cast<size_t>(i)].get<float>();
+    if (!JsonToFloat(j[static_cast<size_t>(i)], tmp[i])) {
+      context.Error(pointer + "/" + std::to_string(i), "number out of the range of a float");
+      return false;
+    }
   }
   std::copy(tmp, tmp + n, out);
   return true;
@@ -149,7 +162,9 @@ void FieldFromJson(const nlohmann::json& j, const FieldRef& field, const std::st
       return;
     case FieldKind::kInt:
       if (!j.is_number_integer()) return wrong("a whole number");
-      if (j.get<int64_t>() < INT32_MIN || j.get<int64_t>() > INT32_MAX) {
+      // Unsigned values above INT64_MAX would wrap when read as signed; refuse them first.
+      if ((j.is_number_unsigned() && j.get<uint64_t>() > INT32_MAX) ||
+          j.get<int64_t>() < INT32_MIN || j.get<int64_t>() > INT32_MAX) {
         context.Error(pointer, "number out of the 32-bit range");
         return;
       }
@@ -157,7 +172,8 @@ void FieldFromJson(const nlohmann::json& j, const FieldRef& field, const std::st
       return;
     case FieldKind::kFloat:
       if (!j.is_number()) return wrong("a number");
-      field.as<float>() = j.get<float>();
+      if (!JsonToFloat(j, field.as<float>()))
+        context.Error(pointer, "number out of the range of a float");
       return;
     case FieldKind::kString:
       if (!j.is_string()) return wrong("a string");

@@ -26,6 +26,9 @@ struct FieldReadContext {
   void Error(const std::string& pointer, const std::string& message) const;
 };
 
+/// A JSON number as a float; false for non-numbers and numbers beyond the float range.
+bool JsonToFloat(const nlohmann::json& json, float& out);
+
 /// Reads `json` into `field`. A value of the wrong shape leaves the field as it was and adds
 /// one error; arrays report each bad element.
 void FieldFromJson(const nlohmann::json& json, const FieldRef& field, const std::string& pointer,

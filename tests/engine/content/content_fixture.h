@@ -49,6 +49,7 @@ class Holder : public Component {
   Ref<Target> target;
   std::vector<Ref<SceneObject>> points;
   std::vector<int32_t> numbers;
+  std::vector<Bool> flags;
   TemplateRef spawn;
   Asset<AssetKind::kSound> sound;
 
@@ -67,6 +68,7 @@ class Holder : public Component {
     Field(v, "target", target);
     Field(v, "points", points);
     Field(v, "numbers", numbers);
+    Field(v, "flags", flags);
     Field(v, "spawn", spawn);
     Field(v, "sound", sound);
   }

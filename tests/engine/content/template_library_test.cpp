@@ -19,7 +19,7 @@ const char* kEnemy = R"({
     "components": [{"type": "Holder", "fields": {
       "count": 2, "speed": 3.5, "flag": true, "label": "grunt", "offset": [1, 2, 3],
       "tint": [1, 0, 0, 1], "mood": "ANGRY", "object": "Hand", "target": "Hand",
-      "points": [".", "Hand"], "numbers": [4, 5], "spawn": "enemy.json", "sound": "hit"}}],
+      "points": [".", "Hand"], "numbers": [4, 5], "flags": [true, false, true], "spawn": "enemy.json", "sound": "hit"}}],
     "children": [{"name": "Hand", "position": [0, 1, 0],
                   "components": [{"type": "Target", "fields": {"hp": 3}}]}]
   }
@@ -61,6 +61,8 @@ TEST(TemplateLibrary, LoadsFieldsReferencesAndSelfReferences) {
   ASSERT_EQ(h->points.size(), 2u);
   EXPECT_EQ(h->points[0].get(), e);
   EXPECT_EQ(h->numbers, (std::vector<int32_t>{4, 5}));
+  ASSERT_EQ(h->flags.size(), 3u);
+  EXPECT_TRUE(h->flags[0] && !h->flags[1] && h->flags[2]) << "arrays of flags load and copy";
   EXPECT_EQ(h->spawn.resolved, t) << "a template may name itself (a spawner of its own kind)";
   EXPECT_EQ(h->sound.name, "hit");
   EXPECT_EQ(hand->transform().localPosition(), Vec3(0, 1, 0));
@@ -133,6 +135,12 @@ TEST(TemplateLibrary, ReportsEveryProblemWithFileAndPointer) {
         "bad.json: /root/children/0/template: nested template 'loop.json' did not load"}},
       {"not JSON", "{\"version\": 1, \"root\": {", {"bad.json: /: not valid JSON: "}},
       {"no version", R"({"root": {}})", {"bad.json: /version: expected \"version\": 1"}},
+      {"a float beyond the float range",
+       head + R"({"components": [{"type": "Holder", "fields": {"speed": 1e300}}]}})",
+       {"bad.json: /root/components/0/fields/speed: number out of the range of a float"}},
+      {"an unsigned number that would wrap",
+       head + R"({"components": [{"type": "Target", "fields": {"hp": 18446744073709551615}}]}})",
+       {"bad.json: /root/components/0/fields/hp: number out of the 32-bit range"}},
       {"typo in a node key",
        head + R"({"chilren": []}})",
        {"bad.json: /root/chilren: unknown key 'chilren'"}},
