@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
+#include "engine/store/store_system.h"
 
 namespace cs::app {
 
@@ -70,10 +71,20 @@ void DemoThrower::OnUpdate() {
 
 void DemoThrower::OnApplicationQuit() {
   log::Info("Demo quit after {} throws", throws);
+  SaveThrows();
+}
+
+void DemoThrower::SaveThrows() {
+  // Kept across runs, to show the store at work: written when the app stops or pauses, as a
+  // phone may kill a paused app without another word.
+  if (KeyValueStore* store = StoreSystem::Of(world()))
+    store->SetInt("demo.totalThrows", store->GetInt("demo.totalThrows", 0) + throws - savedThrows_);
+  savedThrows_ = throws;
 }
 
 void DemoThrower::OnApplicationPause(bool paused) {
   log::Info(paused ? "Demo paused" : "Demo resumed");
+  if (paused) SaveThrows();
 }
 
 void RegisterDemoComponents(ComponentRegistry& registry) {

@@ -72,7 +72,9 @@ class DemoThrower : public Component {
   void OnApplicationPause(bool paused) override;
 
  private:
+  void SaveThrows();
   float pressX_ = 0;
+  int32_t savedThrows_ = 0;
 };
 
 void RegisterDemoComponents(ComponentRegistry& registry);

@@ -24,6 +24,8 @@
 #include "engine/input/input_recorder.h"
 #include "engine/input/input_script.h"
 #include "engine/platform/sdl_window.h"
+#include "engine/store/key_value_store.h"
+#include "engine/store/store_system.h"
 
 namespace cs::app {
 namespace {
@@ -82,6 +84,7 @@ bool CheckDataDir(const std::string& dir, std::string& error) {
 }
 
 struct Outputs {
+  std::string dataDir;
   std::unique_ptr<TraceWriter> trace;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> dump{nullptr, &std::fclose};
   InputRecorder recorder;
@@ -101,8 +104,7 @@ bool OpenOutputs(const Options& o, Outputs& out, std::string& error) {
     out.script = std::move(script.script);
   }
   std::string dataError;
-  if (!CheckDataDir(o.dataDir.empty() ? DefaultDataDir() : o.dataDir, dataError))
-    return fail(dataError);
+  if (!CheckDataDir(out.dataDir, dataError)) return fail(dataError);
   if (!o.tracePath.empty()) {
     TraceResult trace = TraceWriter::Open(o.tracePath);
     if (!trace.writer) return fail(trace.error);
@@ -179,6 +181,7 @@ int Run(const Options& options) {
   }
 
   Outputs out;
+  out.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
   std::string error;
   if (!OpenOutputs(options, out, error)) {
     std::fprintf(stderr, "curveshot: %s\n", error.c_str());
@@ -206,6 +209,10 @@ int Run(const Options& options) {
   World world(options.seed);
   world.input().SetScreenSize(
       {static_cast<float>(options.width), static_cast<float>(options.height)});
+  // The store opens before the scene, so that creation hooks can read saved values. A bad
+  // database has been moved aside and logged by now; play goes on from defaults.
+  StoreResult opened = KeyValueStore::Open(out.dataDir);
+  world.AddSystem(std::make_unique<StoreSystem>(std::move(opened.store)));
   auto& scenes = world.AddSystem(std::make_unique<SceneManager>(library, sceneList));
   scenes.LoadScene(world, 0, contentErrors);  // loaded and checked above
   if (options.level) {
