@@ -26,6 +26,7 @@
 #include "engine/platform/sdl_window.h"
 #include "engine/store/key_value_store.h"
 #include "engine/store/store_system.h"
+#include "engine/tween/tween_system.h"
 
 namespace cs::app {
 namespace {
@@ -213,6 +214,7 @@ int Run(const Options& options) {
   // database has been moved aside and logged by now; play goes on from defaults.
   StoreResult opened = KeyValueStore::Open(out.dataDir);
   world.AddSystem(std::make_unique<StoreSystem>(std::move(opened.store)));
+  world.AddSystem(std::make_unique<TweenSystem>());
   auto& scenes = world.AddSystem(std::make_unique<SceneManager>(library, sceneList));
   scenes.LoadScene(world, 0, contentErrors);  // loaded and checked above
   if (options.level) {
