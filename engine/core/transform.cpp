@@ -1,5 +1,7 @@
 #include "engine/core/transform.h"
 
+#include <glm/gtc/matrix_inverse.hpp>
+
 #include "engine/core/scene_object.h"
 
 namespace cs {
@@ -43,8 +45,11 @@ void Transform::SetPosition(const Vec3& p) {
 
 void Transform::SetRotation(const Quat& q) {
   Transform* t = parent();
-  SetLocalRotation(t ? glm::inverse(t->rotation()) * q : q);
+  // Rotations are unit quaternions, so the conjugate is the inverse.
+  SetLocalRotation(t ? glm::conjugate(t->rotation()) * q : q);
 }
+
+Mat4 Transform::worldToLocal() const { return glm::affineInverse(localToWorld()); }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
   SetPosition(p);

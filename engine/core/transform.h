@@ -52,13 +52,14 @@ class Transform {
   void LookAt(const Vec3& target, const Vec3& worldUp = kUp);
 
   const Mat4& localToWorld() const;
-  Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+  /// Inverse of localToWorld (an affine inverse: cheaper than a general one).
+  Mat4 worldToLocal() const;
 
   Vec3 TransformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1)); }
   Vec3 InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1)); }
   /// Rotates a direction (ignores scale and position).
   Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
-  Vec3 InverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
+  Vec3 InverseTransformDirection(const Vec3& d) const { return glm::conjugate(rotation()) * d; }
   /// Transforms a vector by rotation and scale (ignores position).
   Vec3 TransformVector(const Vec3& v) const { return Vec3(localToWorld() * Vec4(v, 0)); }
 
