@@ -1,0 +1,88 @@
+#pragma once
+// Text layout: places the glyphs of a UTF-8 text inside a rectangle, with line breaks, word
+// wrapping and nine-way alignment.
+//
+// - Sizes are reference units (the canvas's reference pixels); the font size is the em size.
+// - Glyphs are rasterised at fontSize × pixelScale pixels (the size they cover on screen), so
+//   text is sharp at any screen size; the layout itself does not depend on pixelScale except
+//   for rounding of the raster size.
+// - Lines break at "\n"; with wrapping, also before a word that would cross the right edge (at
+//   the last space; a word wider than the whole line is cut between letters). Spaces at a break
+//   are dropped.
+// - Vertical truncation keeps only the lines that fit in the rectangle's height entirely.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/field.h"
+#include "engine/ui/ui_rect.h"
+
+namespace cs {
+
+class Font;
+
+enum class TextAnchor : int32_t {
+  kUpperLeft,
+  kUpperCenter,
+  kUpperRight,
+  kMiddleLeft,
+  kMiddleCenter,
+  kMiddleRight,
+  kLowerLeft,
+  kLowerCenter,
+  kLowerRight,
+};
+
+enum class HorizontalOverflow : int32_t { kWrap, kOverflow };
+enum class VerticalOverflow : int32_t { kTruncate, kOverflow };
+
+template <>
+struct EnumTraits<TextAnchor> {
+  static constexpr EnumEntry kEntries[] = {
+      {"UpperLeft", 0},  {"UpperCenter", 1},  {"UpperRight", 2},
+      {"MiddleLeft", 3}, {"MiddleCenter", 4}, {"MiddleRight", 5},
+      {"LowerLeft", 6},  {"LowerCenter", 7},  {"LowerRight", 8},
+  };
+};
+template <>
+struct EnumTraits<HorizontalOverflow> {
+  static constexpr EnumEntry kEntries[] = {{"Wrap", 0}, {"Overflow", 1}};
+};
+template <>
+struct EnumTraits<VerticalOverflow> {
+  static constexpr EnumEntry kEntries[] = {{"Truncate", 0}, {"Overflow", 1}};
+};
+
+struct TextStyle {
+  float fontSize = 36;  ///< [Units: reference px] em size
+  TextAnchor alignment = TextAnchor::kUpperLeft;
+  HorizontalOverflow horizontalOverflow = HorizontalOverflow::kWrap;
+  VerticalOverflow verticalOverflow = VerticalOverflow::kTruncate;
+  float lineSpacing = 1;  ///< multiplies the font's line height
+  bool operator==(const TextStyle&) const = default;
+};
+
+/// One glyph to draw: where (local space) and which texels of the font's atlas.
+struct GlyphQuad {
+  UiRect rect;  ///< [Units: reference px, y up] in the text's local space
+  int atlasX = 0;
+  int atlasY = 0;
+  int width = 0;  ///< [Units: atlas texels]
+  int height = 0;
+};
+
+struct TextLayoutResult {
+  int lineCount = 0;  ///< lines shown (after truncation)
+  Vec2 size{0, 0};    ///< [Units: reference px] widest line × lines' height
+};
+
+/// Lays `utf8` out inside `rect` and replaces the contents of `out` with its glyphs. Rasterises
+/// glyphs the font does not have yet. `pixelScale`: screen px per reference unit.
+TextLayoutResult LayoutText(Font& font, std::string_view utf8, const UiRect& rect,
+                            const TextStyle& style, float pixelScale, std::vector<GlyphQuad>& out);
+
+/// Decodes UTF-8 into code points, invalid bytes as U+FFFD. Appends to `out`.
+void DecodeUtf8(std::string_view utf8, std::vector<uint32_t>& out);
+
+}  // namespace cs

@@ -1,0 +1,195 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+
+#include "engine/core/scene_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+
+namespace cs {
+namespace {
+
+bool IsNested(const Canvas& canvas) {
+  for (SceneObject* o = canvas.object().parent(); o; o = o->parent())
+    if (o->GetComponent<Canvas>()) return true;
+  return false;
+}
+
+bool DrawsBefore(const Canvas* a, const Canvas* b) {
+  if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
+  return a->enableSequence() < b->enableSequence();
+}
+
+}  // namespace
+
+UiSystem::UiSystem(World& world, std::string contentDir)
+    : world_(world), assets_(std::move(contentDir)) {
+  canvases_.reserve(8);
+  hits_.reserve(64);
+}
+
+UiSystem::~UiSystem() = default;
+
+void UiSystem::OnPhase(World&, FramePhase phase) {
+  if (phase == FramePhase::kRender) Update();
+}
+
+void UiSystem::OnShutdown(World&) {
+  pressed_.Reset();
+  hits_.clear();
+}
+
+void UiSystem::Update() {
+  ProcessPointer();
+  Layout();
+}
+
+// ---- Canvases -----------------------------------------------------------------------------
+
+void UiSystem::AddCanvas(Canvas& canvas) {
+  if (std::find(canvases_.begin(), canvases_.end(), &canvas) != canvases_.end()) return;
+  canvas.SetEnableSequence(nextSequence_++);
+  canvases_.push_back(&canvas);
+}
+
+void UiSystem::RemoveCanvas(Canvas& canvas) {
+  std::erase(canvases_, &canvas);
+}
+
+void UiSystem::SortCanvases() {
+  // Insertion sort: stable, allocation-free, and the list is almost always sorted already.
+  for (size_t i = 1; i < canvases_.size(); ++i)
+    for (size_t j = i; j > 0 && DrawsBefore(canvases_[j], canvases_[j - 1]); --j)
+      std::swap(canvases_[j], canvases_[j - 1]);
+}
+
+// ---- Layout and drawing --------------------------------------------------------------------
+
+void UiSystem::Layout() {
+  const uint32_t growths = assets_.AtlasGrowths();
+  LayoutPass();
+  // A font atlas grew while texts were drawn: the texts drawn before it have stale texture
+  // coordinates. Drawing again is cheap (nothing is rebuilt) and rare (the atlas only grows).
+  if (assets_.AtlasGrowths() != growths) LayoutPass();
+}
+
+void UiSystem::LayoutPass() {
+  drawList_.Clear();
+  hits_.clear();
+  const Vec2 screen = world_.input().screenSize();
+  screenHeight_ = screen.y;
+  SortCanvases();
+  for (Canvas* canvas : canvases_)
+    if (!IsNested(*canvas)) LayoutCanvas(*canvas, screen);
+}
+
+void UiSystem::LayoutCanvas(Canvas& canvas, Vec2 screen) {
+  auto* rt = canvas.object().GetComponent<RectTransform>();
+  if (!rt) return;
+  const float s =
+      Canvas::ComputeScaleFactor(screen, canvas.referenceResolution, canvas.matchWidthOrHeight);
+  canvas.SetScaleFactor(s);
+  canvasScale_ = s;
+  Transform& t = canvas.transform();
+  const Vec3 position(screen * 0.5f, 0);
+  const Vec3 scale(s, s, 1);
+  if (t.localPosition() != position) t.SetLocalPosition(position);
+  if (t.localRotation() != Quat(1, 0, 0, 0)) t.SetLocalRotation(Quat(1, 0, 0, 0));
+  if (t.localScale() != scale) t.SetLocalScale(scale);
+  rt->LayoutAsRoot(screen / s);
+  LayoutNode(*rt, Inherited{});
+}
+
+void UiSystem::LayoutNode(RectTransform& rt, Inherited state) {
+  SceneObject& o = rt.object();
+  rt.SetScreenMapping(UiAffine::FromWorld(o.transform().localToWorld(), screenHeight_));
+  if (const CanvasGroup* group = rt.canvasGroup()) {
+    state.alpha *= group->alpha;
+    state.interactable = state.interactable && group->interactable;
+    state.blocksRaycasts = state.blocksRaycasts && group->blocksRaycasts;
+  }
+  Button* ownButton = rt.button();
+  if (ownButton) {
+    ownButton->SetGroupInteractable(state.interactable);
+    state.button = ownButton;
+  }
+  if (Graphic* graphic = rt.graphic()) {
+    Color tint{1, 1, 1, state.alpha};
+    if (ownButton) tint = Multiply(ownButton->currentTint(), tint);
+    UiPaintContext context{painter_, assets_, rt.rect(), rt.toScreen(), tint, canvasScale_};
+    graphic->Paint(context);
+    if (graphic->raycastTarget && state.blocksRaycasts)
+      hits_.push_back({graphic, state.button, rt.rect(), rt.toScreen()});
+  }
+  for (size_t i = 0; i < o.childCount(); ++i) {
+    SceneObject* child = o.child(i);
+    if (!child->activeInHierarchy()) continue;
+    auto* childRt = child->GetComponent<RectTransform>();
+    if (!childRt) continue;
+    childRt->LayoutInParent(rt.rect());
+    LayoutNode(*childRt, state);
+  }
+}
+
+// ---- Pointer ------------------------------------------------------------------------------
+
+const UiSystem::HitTarget* UiSystem::TargetAt(Vec2 screenPx) const {
+  for (size_t i = hits_.size(); i-- > 0;) {  // topmost first: the reverse of drawing order
+    const HitTarget& h = hits_[i];
+    const Graphic* g = h.graphic.get();
+    if (!g || !g->isActiveAndEnabled() || !g->raycastTarget) continue;
+    Vec2 local;
+    if (h.toScreen.Invert(screenPx, local) && h.rect.Contains(local)) return &h;
+  }
+  return nullptr;
+}
+
+Graphic* UiSystem::GraphicAt(Vec2 screenPx) const {
+  const HitTarget* h = TargetAt(screenPx);
+  return h ? h->graphic.get() : nullptr;
+}
+
+Button* UiSystem::ButtonAt(Vec2 screenPx) const {
+  const HitTarget* h = TargetAt(screenPx);
+  Button* b = h ? h->button.get() : nullptr;
+  return b && b->isActiveAndEnabled() ? b : nullptr;
+}
+
+bool UiSystem::IsScreenPointOverUi(Vec2 screenPx) const {
+  return TargetAt(screenPx) != nullptr;
+}
+
+bool UiSystem::IsPointerOverUi(int pointerId) const {
+  const Input& in = world_.input();
+  if (pointerId == kMousePointer) return in.touchId() != -1 && IsScreenPointOverUi(in.position());
+  for (int i = 0; i < in.touchCount(); ++i)
+    if (in.touch(i).id == pointerId) return IsScreenPointOverUi(in.touch(i).position);
+  // The finger just lifted is no longer held, but the game asks about it on that very frame.
+  if (in.released() && in.touchId() == pointerId) return IsScreenPointOverUi(in.position());
+  return false;
+}
+
+void UiSystem::ProcessPointer() {
+  const Input& in = world_.input();
+  Button* down = pressed_.get();
+  if (!in.pressed() && !in.released() && !down) return;
+  Button* over = ButtonAt(in.position());
+  if (in.pressed()) {
+    if (down) down->SetPressed(false);
+    down = over && over->IsInteractable() ? over : nullptr;
+    pressed_.Reset(down);
+  }
+  if (!down) return;
+  if (in.released()) {
+    pressed_.Reset();
+    down->SetPressed(false);
+    if (over == down && down->IsInteractable()) down->Click();
+    return;
+  }
+  down->SetPressed(in.held() && over == down);
+}
+
+}  // namespace cs

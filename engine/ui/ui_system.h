@@ -1,0 +1,115 @@
+#pragma once
+// UiSystem: lays out the screen-space UI, runs its buttons and builds the draw list, once per
+// frame in FramePhase::kRender.
+//
+// Setup: world.AddSystem(std::make_unique<UiSystem>(world, contentDir)) before the UI is loaded,
+// and before the renderer, which reads drawList() later in the same phase.
+//
+// Each render phase, in this order:
+// 1. Buttons: the primary touch's press and release this frame are tested against the UI as it
+//    was laid out (and shown) at the end of the previous frame — what the player saw when
+//    touching. Click handlers run here, after every component's update of the frame.
+// 2. Layout and drawing: every enabled canvas, in sort order, walks its active subtree parent
+//    first: rectangles from anchors, Transforms written, graphics appended to the draw list.
+//    Changes made by click handlers show in this same frame.
+//
+// Pointer tests (IsPointerOverUi, ButtonAt…) may be called at any time; they use the latest
+// layout, skipping graphics that were disabled, deactivated or destroyed since then.
+//
+// Headless runs work the same: layout, hit tests and clicks need no renderer (the draw list is
+// simply not drawn) and text layout needs only the font file.
+//
+// Memory: in the steady state a frame allocates nothing (the draw list and the hit list keep
+// their capacity; text glyphs are rebuilt only when a text changes).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/ui/ui_assets.h"
+#include "engine/ui/ui_draw_list.h"
+#include "engine/ui/ui_painter.h"
+#include "engine/ui/ui_rect.h"
+
+namespace cs {
+
+class Button;
+class Canvas;
+class Graphic;
+class RectTransform;
+
+class UiSystem final : public WorldSystem {
+ public:
+  /// The pointer id that stands for the mouse: the primary touch's latest position (on desktop
+  /// the mouse is the primary touch; on a phone, the finger playing).
+  static constexpr int kMousePointer = -1;
+
+  /// `contentDir` is where textures/ and fonts/ are found.
+  UiSystem(World& world, std::string contentDir);
+  ~UiSystem() override;
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
+
+  void OnPhase(World& world, FramePhase phase) override;
+  void OnShutdown(World& world) override;
+
+  /// What to draw over the 3D scene this frame (filled in the render phase).
+  const UiDrawList& drawList() const { return drawList_; }
+  UiAssets& assets() { return assets_; }
+
+  /// What the render phase does: buttons, then layout and the draw list.
+  void Update();
+  /// Layout and the draw list only (tests that need rectangles without running a frame).
+  void Layout();
+
+  /// True when the pointer is over a raycast-target graphic. `pointerId`: a finger id that is
+  /// held, or that was the primary touch released this frame; or kMousePointer. Unknown or
+  /// lifted fingers: false.
+  bool IsPointerOverUi(int pointerId) const;
+  /// The same test for a screen point. [Units: px, top-left origin, y down]
+  bool IsScreenPointOverUi(Vec2 screenPx) const;
+  /// The topmost raycast-target graphic under the point, or nullptr.
+  Graphic* GraphicAt(Vec2 screenPx) const;
+  /// The button a press at this point goes to, or nullptr (nothing there, or a graphic without
+  /// a button above it swallows the press).
+  Button* ButtonAt(Vec2 screenPx) const;
+
+  // ---- Called by Canvas ------------------------------------------------------------------
+  void AddCanvas(Canvas& canvas);
+  void RemoveCanvas(Canvas& canvas);
+
+ private:
+  struct HitTarget {
+    Ref<Graphic> graphic;
+    Ref<Button> button;  // nearest enabled button on the graphic's object or above; may be null
+    UiRect rect;
+    UiAffine toScreen;
+  };
+  struct Inherited {
+    float alpha = 1;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+    Button* button = nullptr;
+  };
+
+  void ProcessPointer();
+  void LayoutPass();
+  void SortCanvases();
+  void LayoutCanvas(Canvas& canvas, Vec2 screen);
+  void LayoutNode(RectTransform& rt, Inherited state);
+  const HitTarget* TargetAt(Vec2 screenPx) const;
+
+  World& world_;
+  UiAssets assets_;
+  UiDrawList drawList_;
+  UiPainter painter_{drawList_};
+  std::vector<Canvas*> canvases_;  // enabled canvases; each removes itself when disabled
+  std::vector<HitTarget> hits_;    // raycast targets in drawing order
+  uint64_t nextSequence_ = 1;
+  float screenHeight_ = 0;
+  float canvasScale_ = 1;
+  Ref<Button> pressed_;  // the button the primary touch went down on
+};
+
+}  // namespace cs
