@@ -1,0 +1,210 @@
+#include "engine/anim/animation_clip.h"
+
+#include <algorithm>
+
+#include "engine/anim/anim_json.h"
+
+namespace cs {
+
+using anim_json::Problems;
+using nlohmann::json;
+
+namespace {
+
+template <class Key>
+size_t SegmentEnd(const std::vector<Key>& keys, float time) {
+  // The first key after `time`; keys are sorted and there are few, but a binary search costs
+  // nothing and keeps long hand-made clips cheap.
+  return static_cast<size_t>(std::upper_bound(keys.begin(), keys.end(), time,
+                                              [](float t, const Key& k) { return t < k.time; }) -
+                             keys.begin());
+}
+
+template <class Key>
+float SegmentFraction(const Key& a, const Key& b, float time) {
+  const float span = b.time - a.time;
+  return span > 0 ? (time - a.time) / span : 1.0f;
+}
+
+// One channel: rows of [time, x, y, z]. Bad rows are dropped with a message.
+bool ReadRows(const json& rows, const std::string& pointer, const Problems& problems,
+              std::vector<Vec3Key>& out) {
+  if (!rows.is_array()) {
+    problems.Add(pointer, "expected an array of [time, x, y, z] keys");
+    return false;
+  }
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const json& row = rows[i];
+    Vec3Key key;
+    bool ok = row.is_array() && row.size() == 4 && anim_json::ReadFloat(row[0], key.time);
+    for (int c = 0; ok && c < 3; ++c)
+      ok = anim_json::ReadFloat(row[static_cast<size_t>(c) + 1], key.value[c]);
+    if (!ok || key.time < 0) {
+      problems.Add(pointer + "/" + std::to_string(i), "expected [time >= 0, x, y, z]");
+      continue;
+    }
+    out.push_back(key);
+  }
+  const auto byTime = [](const Vec3Key& a, const Vec3Key& b) { return a.time < b.time; };
+  if (!std::is_sorted(out.begin(), out.end(), byTime)) {
+    problems.Add(pointer, "keys are not in time order; they were sorted");
+    std::stable_sort(out.begin(), out.end(), byTime);
+  }
+  return true;
+}
+
+template <class Key>
+void ClampKeys(std::vector<Key>& keys, float duration, const std::string& pointer,
+               const Problems& problems) {
+  for (Key& k : keys)
+    if (k.time > duration) {
+      problems.Add(pointer, "a key at " + std::to_string(k.time) + " s lies past the clip's end");
+      k.time = duration;
+    }
+}
+
+void ReadTrack(const json& j, const std::string& pointer, const Problems& problems,
+               AnimationClip& clip, float& lastKey) {
+  if (!j.is_object()) {
+    problems.Add(pointer, "expected a track object {\"bone\": ..., \"rotation\": [...]}");
+    return;
+  }
+  anim_json::CheckKeys(j, {"bone", "position", "rotation", "scale"}, pointer, problems);
+  const auto bone = j.find("bone");
+  if (bone == j.end() || !bone->is_string()) {
+    problems.Add(pointer + "/bone", "expected the bone's path (\"Hips/Spine\"; \"\" for the root)");
+    return;
+  }
+  for (const BoneTrack& t : clip.tracks)
+    if (t.bonePath == bone->get<std::string>()) {
+      problems.Add(pointer + "/bone", "bone '" + t.bonePath + "' has a track already; ignored");
+      return;
+    }
+  BoneTrack track;
+  track.bonePath = bone->get<std::string>();
+  std::vector<Vec3Key> euler;
+  if (j.contains("position"))
+    ReadRows(j["position"], pointer + "/position", problems, track.position);
+  if (j.contains("rotation")) ReadRows(j["rotation"], pointer + "/rotation", problems, euler);
+  if (j.contains("scale")) ReadRows(j["scale"], pointer + "/scale", problems, track.scale);
+  for (const Vec3Key& k : euler)
+    track.rotation.push_back({k.time, QuatFromEuler(k.value)});
+  if (track.position.empty() && track.rotation.empty() && track.scale.empty()) {
+    problems.Add(pointer, "track of '" + track.bonePath + "' has no keys");
+    return;
+  }
+  for (const auto* keys : {&track.position, &track.scale})
+    if (!keys->empty()) lastKey = std::max(lastKey, keys->back().time);
+  if (!track.rotation.empty()) lastKey = std::max(lastKey, track.rotation.back().time);
+  clip.tracks.push_back(std::move(track));
+}
+
+void ReadEvents(const json& j, const Problems& problems, AnimationClip& clip) {
+  if (!j.is_array()) {
+    problems.Add("/events", "expected an array of {\"time\": seconds, \"name\": method}");
+    return;
+  }
+  for (size_t i = 0; i < j.size(); ++i) {
+    const std::string at = "/events/" + std::to_string(i);
+    const json& e = j[i];
+    ClipEvent event;
+    if (!e.is_object() || !e.contains("name") || !e["name"].is_string() ||
+        e["name"].get<std::string>().empty() || !e.contains("time") ||
+        !anim_json::ReadFloat(e["time"], event.time) || event.time < 0) {
+      problems.Add(at, "expected {\"time\": seconds >= 0, \"name\": \"Method\"}");
+      continue;
+    }
+    anim_json::CheckKeys(e, {"time", "name"}, at, problems);
+    event.name = e["name"].get<std::string>();
+    if (event.time > clip.duration) {
+      problems.Add(at + "/time",
+                   "event '" + event.name + "' lies past the clip's end; moved to it");
+      event.time = clip.duration;
+    }
+    clip.events.push_back(std::move(event));
+  }
+}
+
+}  // namespace
+
+Vec3 AnimationClip::Sample(const std::vector<Vec3Key>& keys, float time) {
+  const size_t end = SegmentEnd(keys, time);
+  if (end == 0) return keys.front().value;
+  if (end == keys.size()) return keys.back().value;
+  const Vec3Key& a = keys[end - 1];
+  const Vec3Key& b = keys[end];
+  return glm::mix(a.value, b.value, SegmentFraction(a, b, time));
+}
+
+Quat AnimationClip::Sample(const std::vector<QuatKey>& keys, float time) {
+  const size_t end = SegmentEnd(keys, time);
+  if (end == 0) return keys.front().value;
+  if (end == keys.size()) return keys.back().value;
+  const QuatKey& a = keys[end - 1];
+  const QuatKey& b = keys[end];
+  // glm::slerp flips to the short way round itself.
+  return glm::normalize(glm::slerp(a.value, b.value, SegmentFraction(a, b, time)));
+}
+
+bool AnimationClip::hasKeys() const {
+  return !tracks.empty();
+}
+
+size_t AnimationClip::FirstEventAtOrAfter(float time) const {
+  return static_cast<size_t>(
+      std::lower_bound(events.begin(), events.end(), time,
+                       [](const ClipEvent& e, float t) { return e.time < t; }) -
+      events.begin());
+}
+
+AnimationClip ParseClip(const json& j, const std::string& name, const std::string& path,
+                        std::vector<std::string>& errors) {
+  AnimationClip clip;
+  clip.name = name;
+  clip.path = path;
+  const Problems problems{path, errors};
+  if (!j.is_object()) {
+    problems.Add("", "expected a clip object {\"version\": 1, \"tracks\": [...]}");
+    return clip;
+  }
+  anim_json::CheckVersion(j, problems);
+  anim_json::CheckKeys(j, {"version", "duration", "loop", "tracks", "events"}, "", problems);
+  if (j.contains("loop")) {
+    if (j["loop"].is_boolean())
+      clip.loop = j["loop"].get<bool>();
+    else
+      problems.Add("/loop", "expected true or false");
+  }
+  float lastKey = 0;
+  if (const auto tracks = j.find("tracks"); tracks != j.end()) {
+    if (tracks->is_array())
+      for (size_t i = 0; i < tracks->size(); ++i)
+        ReadTrack((*tracks)[i], "/tracks/" + std::to_string(i), problems, clip, lastKey);
+    else
+      problems.Add("/tracks", "expected an array of tracks");
+  }
+  if (!clip.hasKeys()) problems.Add("/tracks", "the clip has no keys; it animates nothing");
+
+  clip.duration = lastKey > 0 ? lastKey : 1.0f;
+  if (j.contains("duration")) {
+    float d = 0;
+    if (anim_json::ReadFloat(j["duration"], d) && d > 0)
+      clip.duration = d;
+    else
+      problems.Add("/duration", "expected seconds > 0; using " + std::to_string(clip.duration));
+  }
+  for (size_t i = 0; i < clip.tracks.size(); ++i) {
+    BoneTrack& t = clip.tracks[i];
+    const std::string at = "/tracks/" + std::to_string(i);
+    ClampKeys(t.position, clip.duration, at + "/position", problems);
+    ClampKeys(t.rotation, clip.duration, at + "/rotation", problems);
+    ClampKeys(t.scale, clip.duration, at + "/scale", problems);
+  }
+
+  if (j.contains("events")) ReadEvents(j["events"], problems, clip);
+  std::stable_sort(clip.events.begin(), clip.events.end(),
+                   [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
+  return clip;
+}
+
+}  // namespace cs
