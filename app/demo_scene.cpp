@@ -1,5 +1,6 @@
 #include "app/demo_scene.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/content/instantiate.h"
@@ -27,6 +28,12 @@ void DemoDisc::OnUpdate() {
 
 void DemoThrower::OnCreated() {
   log::Info("Init Demo");
+  if (dot.resolved) {
+    for (Ref<SceneObject>& d : dots_) {
+      d = Instantiate(world(), *dot.resolved, &object());
+      d->SetActive(false);
+    }
+  }
   Ref<DemoThrower> self = this;
   world().statePublisher = [self](StateFields& s) {
     const DemoThrower* t = self.get();
@@ -59,13 +66,29 @@ void DemoThrower::OnUpdate() {
   if (input.held()) {
     const float yaw = (input.position().x - pressX_) * degreesPerPixel;
     transform().SetLocalEulerAngles({0, yaw, 0});
+    dotPhase_ = std::fmod(dotPhase_ + time.deltaTime() * 0.2f, 1.0f);
+    ShowDots(true);
   }
   if (input.released()) {
     time.SetTimeScale(1);
-    if (disc.resolved)
-      Instantiate(world(), *disc.resolved, nullptr, transform().position(), transform().rotation());
+    ShowDots(false);
+    const Vec3 hand = transform().position() + Vec3(0, 1, 0) + transform().forward() * 0.6f;
+    if (disc.resolved) Instantiate(world(), *disc.resolved, nullptr, hand, transform().rotation());
+    if (burst.resolved) Instantiate(world(), *burst.resolved, nullptr, hand, Quat(1, 0, 0, 0));
     ++throws;
     log::Info("Throw {}", throws);
+  }
+}
+
+void DemoThrower::ShowDots(bool shown) {
+  for (int k = 0; k < kDotCount; ++k) {
+    SceneObject* d = dots_[k].get();
+    if (!d) continue;
+    d->SetActive(shown);
+    if (!shown) continue;
+    // An arc ahead of the player, the dots creeping along it like the game's aim curve.
+    const float t = std::fmod((static_cast<float>(k) + dotPhase_ * kDotCount) / kDotCount, 1.0f);
+    d->transform().SetLocalPosition({0, 1.0f + std::sin(t * 3.14159265f) * 0.8f, 1.0f + t * 12.0f});
   }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// A small built-in scene that exercises the engine until the game scene replaces it: a ring of
-// spinning markers and a thrower. Hold to slow time to half speed, release to throw a disc that
-// flies for a second and vanishes.
+// A small built-in scene that exercises the engine until the game scene replaces it: a lit
+// floor with props, a ring of spinning markers and a thrower seen from behind and above. Hold to
+// slow time to half speed and show 15 creeping aim dots, release to throw a disc that trails a
+// streak, flies for a second and vanishes, with a burst of sparks at the hand.
 
+#include <array>
 #include <cstdint>
 
 #include "engine/core/component.h"
@@ -49,9 +51,12 @@ class DemoDisc : public Component {
 class DemoThrower : public Component {
  public:
   CS_COMPONENT(DemoThrower)
+  static constexpr int kDotCount = 15;
   float aimTimeScale = 0.5f;      ///< time scale while the finger is held
   float degreesPerPixel = 0.25f;  ///< [Units: deg/px] how far a horizontal drag turns the aim
   TemplateRef disc;               ///< what a throw creates
+  TemplateRef burst;              ///< the effect shown at the hand on each throw
+  TemplateRef dot;                ///< one aim dot; kDotCount copies show the aim while held
   Ref<SceneObject> target;        ///< what the player faces when idle
   int32_t throws = 0;
   int32_t levelIndex = 0;  ///< shown in the trace; the program sets it from --level
@@ -59,6 +64,8 @@ class DemoThrower : public Component {
     Field(v, "aimTimeScale", aimTimeScale);
     Field(v, "degreesPerPixel", degreesPerPixel);
     Field(v, "disc", disc);
+    Field(v, "burst", burst);
+    Field(v, "dot", dot);
     Field(v, "target", target);
     Field(v, "throws", throws);
     Field(v, "levelIndex", levelIndex);
@@ -73,8 +80,12 @@ class DemoThrower : public Component {
 
  private:
   void SaveThrows();
+  void ShowDots(bool shown);
+
   float pressX_ = 0;
   int32_t savedThrows_ = 0;
+  float dotPhase_ = 0;  // [0, 1) how far the dots have crept along the aim
+  std::array<Ref<SceneObject>, kDotCount> dots_;
 };
 
 void RegisterDemoComponents(ComponentRegistry& registry);

@@ -24,6 +24,8 @@
 #include "engine/input/input_recorder.h"
 #include "engine/input/input_script.h"
 #include "engine/platform/sdl_window.h"
+#include "engine/render/debug_overlay.h"
+#include "engine/render/renderer_3d.h"
 #include "engine/store/key_value_store.h"
 #include "engine/store/store_system.h"
 #include "engine/tween/tween_system.h"
@@ -128,39 +130,6 @@ bool OpenOutputs(const Options& o, Outputs& out, std::string& error) {
   return true;
 }
 
-void DrawDemo(SDL_Renderer* r, World& world, glm::ivec2 screen) {
-  SDL_SetRenderDrawColor(r, 32, 40, 56, 255);
-  SDL_RenderClear(r);
-  // Top-down view: x to the right, z up the screen, 10 px per metre at 540 px wide.
-  const float scale = static_cast<float>(screen.x) / 24.0f;
-  std::function<void(SceneObject&)> draw = [&](SceneObject& o) {
-    if (!o.activeInHierarchy()) return;
-    const Vec3 p = o.transform().position();
-    const float sx = static_cast<float>(screen.x) * 0.5f + p.x * scale;
-    const float sy = static_cast<float>(screen.y) * 0.8f - p.z * scale;
-    const bool disc = o.CompareTag("Bullet");
-    const bool player = o.CompareTag("Player");
-    SDL_SetRenderDrawColor(r,
-                           disc     ? 255
-                           : player ? 80
-                                    : 230,
-                           disc     ? 210
-                           : player ? 200
-                                    : 90,
-                           disc     ? 60
-                           : player ? 255
-                                    : 90,
-                           255);
-    const float half = player ? 0.6f * scale : 0.35f * scale;
-    const SDL_FRect rect{sx - half, sy - half, 2 * half, 2 * half};
-    if (o.componentCount() > 0) SDL_RenderFillRectF(r, &rect);
-    for (size_t i = 0; i < o.childCount(); ++i)
-      draw(*o.child(i));
-  };
-  for (size_t i = 0; i < world.rootCount(); ++i)
-    draw(*world.root(i));
-}
-
 }  // namespace
 
 int Run(const Options& options) {
@@ -216,6 +185,20 @@ int Run(const Options& options) {
   world.AddSystem(std::make_unique<StoreSystem>(std::move(opened.store)));
   world.AddSystem(std::make_unique<TweenSystem>());
   auto& scenes = world.AddSystem(std::make_unique<SceneManager>(library, sceneList));
+  // Drawing comes last in the render phase: the renderer, then the developer overlay on top.
+  // A headless run has neither; the simulation does not depend on them.
+  Renderer3D* renderer = nullptr;
+  if (window) {
+    renderer = &world.AddSystem(std::make_unique<Renderer3D>(contentDir, window->es()));
+    DebugOverlay::Result overlay =
+        DebugOverlay::Create(window->handle(), window->glContext(), window->es());
+    if (overlay.overlay) {
+      DebugOverlay& o = world.AddSystem(std::move(overlay.overlay));
+      window->onEvent = [&o](const SDL_Event& e) { return o.ProcessEvent(e); };
+    } else {
+      log::Warn("{}; running without it", overlay.error);
+    }
+  }
   scenes.LoadScene(world, 0, contentErrors);  // loaded and checked above
   if (options.level) {
     std::vector<DemoThrower*> throwers;
@@ -285,6 +268,7 @@ int Run(const Options& options) {
         router.Apply(t, frame);
       const glm::ivec2 size = window->size();
       if (!recorder) world.input().SetScreenSize(size);
+      renderer->SetFramebufferSize(size);
     }
     if (quit) {
       if (recorder) recorder->Quit(frame);
@@ -307,14 +291,15 @@ int Run(const Options& options) {
       std::fflush(out.dump.get());
     }
     if (window) {
-      DrawDemo(window->renderer(), world, window->size());
+      // The render phase of RunFrame has drawn the frame into the back buffer.
       if (frame == options.screenshotFrame) {
         std::string shotError;
         if (!window->SaveScreenshot(options.screenshotPath, shotError)) log::Error("{}", shotError);
       }
       window->Present();
-      if (options.fixedClock()) {
-        // Pace a fixed-step run to real time so that a recorded session plays at normal speed.
+      // Without vsync (or in a fixed-step run, whose replay must play at normal speed) keep to
+      // the target frame rate by sleeping off the rest of the frame.
+      if (options.fixedClock() || !window->vsync()) {
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / counterHz;
         const double budget = 1.0 / world.time().targetFrameRate();
         if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));

@@ -2,25 +2,21 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/component_registry.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/ui/button.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/canvas_group.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/text.h"
-#include "engine/ui/ui_image.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/trail_renderer.h"
 
 namespace cs {
 
 void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.Register<MeshRenderer>();
+  registry.Register<Camera>();
+  registry.Register<Light>();
+  registry.Register<TrailRenderer>();
+  registry.Register<ParticleSystem>();
   registry.Register<Animator>();
-  registry.Register<RectTransform>();
-  registry.Register<Canvas>();
-  registry.Register<CanvasGroup>();
-  registry.Register<UiImage>();
-  registry.Register<Text>();
-  registry.Register<Button>();
 }
 
 }  // namespace cs

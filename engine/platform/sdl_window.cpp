@@ -2,24 +2,65 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
-// stb is third-party code; its warnings are not ours to fix.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
+#include "engine/platform/gl_api.h"
+#include "engine/render/image_file.h"
 
 namespace cs {
+namespace {
+
+void* GetGlProc(const char* name) {
+  return SDL_GL_GetProcAddress(name);
+}
+
+// Virtual drivers (offscreen, dummy) report a made-up display; sizes are taken as asked there.
+bool VirtualDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// Shrinks (w, h) to fit the usable screen, keeping the shape.
+void FitToDisplay(int& w, int& h) {
+  SDL_Rect usable;
+  if (VirtualDriver() || SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+  // Leave room for the window's title bar and borders.
+  const float scale = std::min(
+      {1.0f, usable.w * 0.95f / static_cast<float>(w), usable.h * 0.92f / static_cast<float>(h)});
+  w = std::max(1, static_cast<int>(static_cast<float>(w) * scale));
+  h = std::max(1, static_cast<int>(static_cast<float>(h) * scale));
+}
+
+void SetContextAttributes(GlProfile profile, int samples) {
+  SDL_GL_ResetAttributes();
+  if (profile == GlProfile::kEs30) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  } else {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  }
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+}
+
+}  // namespace
 
 bool DisplayAvailable() {
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
 }
 
-SdlWindow::Result SdlWindow::Open(const std::string& title, int width, int height, bool resizable) {
+SdlWindow::Result SdlWindow::Open(const std::string& title, int width, int height, bool resizable,
+                                  GlProfile profile) {
   Result result;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -27,20 +68,37 @@ SdlWindow::Result SdlWindow::Open(const std::string& title, int width, int heigh
     return result;
   }
   std::unique_ptr<SdlWindow> w(new SdlWindow());
-  Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
+  w->profile_ = profile;
+  if (resizable) FitToDisplay(width, height);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
   if (resizable) flags |= SDL_WINDOW_RESIZABLE;
-  w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                width, height, flags);
-  if (!w->window_) {
-    result.error = std::string("window: ") + SDL_GetError();
+  const char* what = profile == GlProfile::kEs30 ? "OpenGL ES 3.0" : "OpenGL 3.3";
+  // Smooth edges where the display can afford them; software rendering cannot.
+  for (int samples : {VirtualDriver() ? 0 : 4, 0}) {
+    SetContextAttributes(profile, samples);
+    w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  width, height, flags);
+    if (!w->window_) {
+      result.error = std::string("window: ") + SDL_GetError();
+      continue;
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (w->context_) break;
+    result.error = std::string("window: no ") + what + " context: " + SDL_GetError();
+    SDL_DestroyWindow(w->window_);
+    w->window_ = nullptr;
+  }
+  if (!w->context_) return result;
+  result.error.clear();
+  SDL_GL_MakeCurrent(w->window_, w->context_);
+  std::string missing;
+  if (!gl::Load(&GetGlProc, missing)) {
+    result.error = std::string("window: the ") + what + " context lacks " + missing;
     return result;
   }
-  w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!w->renderer_) {
-    result.error = std::string("window: no renderer: ") + SDL_GetError();
-    return result;
-  }
+  // Adaptive vsync first (a late frame tears instead of waiting a whole refresh), then plain.
+  w->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+  if (VirtualDriver()) w->vsync_ = false;  // nothing to wait for
   SDL_AddEventWatch(&SdlWindow::EventFilter, w.get());
   result.window = std::move(w);
   return result;
@@ -48,7 +106,7 @@ SdlWindow::Result SdlWindow::Open(const std::string& title, int width, int heigh
 
 SdlWindow::~SdlWindow() {
   SDL_DelEventWatch(&SdlWindow::EventFilter, this);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
@@ -63,7 +121,7 @@ int SdlWindow::EventFilter(void* self, SDL_Event* event) {
 
 glm::ivec2 SdlWindow::size() const {
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_GL_GetDrawableSize(window_, &w, &h);
   return {w, h};
 }
 
@@ -77,12 +135,14 @@ bool SdlWindow::PumpEvents(std::vector<DeviceTouch>& touches) {
   const glm::vec2 toPixels = screen / glm::vec2(glm::max(pointsW, 1), glm::max(pointsH, 1));
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    const bool overlay = onEvent && onEvent(e);
     switch (e.type) {
       case SDL_QUIT:
         open = false;
         break;
       case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        if (overlay || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+          break;
         mouseDown_ = true;
         touches.push_back(
             {DeviceTouch::Kind::kDown, 0, glm::vec2(e.button.x, e.button.y) * toPixels});
@@ -93,7 +153,10 @@ bool SdlWindow::PumpEvents(std::vector<DeviceTouch>& touches) {
             {DeviceTouch::Kind::kMove, 0, glm::vec2(e.motion.x, e.motion.y) * toPixels});
         break;
       case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        // A press that became a touch always ends as one, even over the overlay.
+        if (!mouseDown_ || e.button.which == SDL_TOUCH_MOUSEID ||
+            e.button.button != SDL_BUTTON_LEFT)
+          break;
         mouseDown_ = false;
         touches.push_back(
             {DeviceTouch::Kind::kUp, 0, glm::vec2(e.button.x, e.button.y) * toPixels});
@@ -117,22 +180,37 @@ bool SdlWindow::PumpEvents(std::vector<DeviceTouch>& touches) {
 }
 
 void SdlWindow::Present() {
-  SDL_RenderPresent(renderer_);
+  SDL_GL_SwapWindow(window_);
+}
+
+void SdlWindow::ReadPixels(Image& out) const {
+  const glm::ivec2 s = size();
+  if (out.width != s.x || out.height != s.y) out.Resize(s.x, s.y);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::ReadBuffer(GL_BACK);
+  gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl::ReadPixels(0, 0, s.x, s.y, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
+  // GL's rows run bottom to top; images run top to bottom.
+  const size_t row = static_cast<size_t>(s.x) * 4;
+  std::vector<uint8_t> swap(row);
+  for (int y = 0; y < s.y / 2; ++y) {
+    uint8_t* a = out.pixels.data() + row * y;
+    uint8_t* b = out.pixels.data() + row * (s.y - 1 - y);
+    std::memcpy(swap.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, swap.data(), row);
+  }
+  // The screen is opaque whatever blending left in the alpha channel.
+  for (size_t i = 3; i < out.pixels.size(); i += 4)
+    out.pixels[i] = 255;
+  ++out.version;
 }
 
 bool SdlWindow::SaveScreenshot(const std::string& path, std::string& error) {
-  const glm::ivec2 s = size();
-  std::vector<unsigned char> pixels(static_cast<size_t>(s.x) * s.y * 4);
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, pixels.data(), s.x * 4) !=
-      0) {
-    error = path + ": cannot read the screen: " + SDL_GetError();
-    return false;
-  }
-  if (!stbi_write_png(path.c_str(), s.x, s.y, 4, pixels.data(), s.x * 4)) {
-    error = path + ": cannot write the screenshot";
-    return false;
-  }
-  return true;
+  Image shot;
+  ReadPixels(shot);
+  error = WritePng(path, shot);
+  return error.empty();
 }
 
 }  // namespace cs

@@ -1,10 +1,17 @@
 #pragma once
-// The desktop window: SDL2 window, a 2D renderer, and device input turned into touches.
+// The desktop window: an SDL2 window with an OpenGL context, and device input turned into
+// touches.
 //
+// - Portrait by default (the game is laid out on a 1080×1920 canvas). A resizable window that
+//   does not fit the screen is scaled down to fit, keeping its shape. High-DPI aware: sizes
+//   and touch positions are in drawable pixels.
+// - The context is OpenGL 3.3 core (or ES 3.0 when asked), double-buffered with a depth buffer;
+//   gl::Load has run when Open returns. Swaps wait for the display's refresh when it can.
 // - Mouse left button = finger 0; SDL finger events = fingers 1.. in pixels. Mouse events that SDL
-//   synthesises from touches are dropped, so a tap is never seen twice.
+//   synthesises from touches are dropped, so a tap is never seen twice. Input decides what a
+//   second finger does (the multi-touch switch).
 // - Going to the background (SDL_APP_WILLENTERBACKGROUND) calls the pause callback from SDL's
-//   event filter, before the event is queued: on a phone the app may be killed right after, and
+//   event watch, before the event is queued: on a phone the app may be killed right after, and
 //   a queued event would never be read.
 // - SDL's own SIGINT handler is switched off; the program installs its own.
 
@@ -15,8 +22,9 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/render/image.h"
+
 struct SDL_Window;
-struct SDL_Renderer;
 union SDL_Event;
 
 namespace cs {
@@ -28,26 +36,41 @@ struct DeviceTouch {
   glm::vec2 px;  ///< [Units: px] from the window's top-left corner
 };
 
+enum class GlProfile { kCore33, kEs30 };
+
 class SdlWindow {
  public:
   struct Result;
-  /// Opens a `width` x `height` window. `resizable` is off while recording, so that a replay
-  /// sees the same pixels. Error: "window: <SDL's reason>".
-  static Result Open(const std::string& title, int width, int height, bool resizable);
+  /// Opens a `width` x `height` window with a GL context. `resizable` is off while recording, so
+  /// that a replay sees the same pixels. Errors: "window: <SDL's reason>", or "window: no
+  /// OpenGL 3.3 context: <reason>".
+  static Result Open(const std::string& title, int width, int height, bool resizable,
+                     GlProfile profile = GlProfile::kCore33);
   ~SdlWindow();
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
   /// Called with true when the app goes to the background, false when it is back.
   std::function<void(bool)> onPause;
+  /// Sees every event first (the developer overlay); returning true keeps a mouse event from
+  /// becoming a touch (the pointer is over the overlay).
+  std::function<bool(const SDL_Event&)> onEvent;
 
   /// Reads pending events into `touches` (cleared first). False once the window was closed.
   bool PumpEvents(std::vector<DeviceTouch>& touches);
   /// [Units: px] current drawable size.
   glm::ivec2 size() const;
-  SDL_Renderer* renderer() const { return renderer_; }
+  /// Shows the frame drawn since the last Present.
   void Present();
-  /// Writes what was last drawn as a PNG. Error text names the file.
+  /// True when Present waits for the display (then no extra pacing is needed).
+  bool vsync() const { return vsync_; }
+  bool es() const { return profile_ == GlProfile::kEs30; }
+  SDL_Window* handle() const { return window_; }
+  void* glContext() const { return context_; }
+
+  /// Copies the back buffer (what was drawn since the last Present) into `out`, top row first.
+  void ReadPixels(Image& out) const;
+  /// Writes the back buffer as a PNG; call before Present. Error text names the file.
   bool SaveScreenshot(const std::string& path, std::string& error);
 
  private:
@@ -55,8 +78,10 @@ class SdlWindow {
   static int EventFilter(void* self, SDL_Event* event);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
+  void* context_ = nullptr;
+  GlProfile profile_ = GlProfile::kCore33;
   bool mouseDown_ = false;
+  bool vsync_ = false;
 };
 
 struct SdlWindow::Result {

@@ -5,16 +5,33 @@
 //   renderer in this subtree" (a stage's depth, an effect's size) use GetComponentInChildren.
 // - `MeshRenderer` draws one mesh of the mesh library with a material; its world bounds work
 //   headless too, since they come from the mesh data, not from the GPU.
+// - Visibility is what the last rendered frame saw: a renderer inside the main camera's view
+//   is visible. Headless nothing is drawn, so nothing is ever visible.
+
+#include <cstdint>
+#include <memory>
 
 #include "engine/core/component.h"
 #include "engine/render/mesh.h"
 
 namespace cs {
 
+struct StaticBatch;
+
 class Renderer : public Component {
  public:
   /// World-space box around what is drawn. [Units: m]
   virtual Bounds worldBounds() const = 0;
+
+  /// True when this frame's or the previous frame's rendering had this renderer inside the
+  /// camera's view (game code reads it before this frame is drawn).
+  bool isVisible() const;
+
+  /// Called by the renderer: this renderer was inside the view in frame `frame`.
+  void MarkVisible(int64_t frame) { visibleFrame_ = frame; }
+
+ private:
+  int64_t visibleFrame_ = -1;
 };
 
 class MeshRenderer : public Renderer {
@@ -24,20 +41,35 @@ class MeshRenderer : public Renderer {
   Asset<AssetKind::kMaterial> material;  ///< a material name; "" = the default lit material
   Color color;                           ///< multiplied with the material's colour
   bool castShadows = true;
+  /// Never moves once created: the renderer merges static meshes of one material into one
+  /// draw (static batching). Moving a batched object afterwards does not move its drawing.
+  bool isStatic = false;
 
   void DescribeFields(FieldVisitor& v) override {
     Field(v, "mesh", mesh);
     Field(v, "material", material);
     Field(v, "color", color);
     Field(v, "castShadows", castShadows);
+    Field(v, "static", isStatic);
   }
 
   /// The mesh named by `mesh`, or nullptr (an unknown name is reported once when created).
   const Mesh* resolvedMesh() const;
   Bounds worldBounds() const override;
 
+  /// The static batch that draws this renderer, or nullptr when it is drawn on its own.
+  StaticBatch* staticBatch() const { return batch_.get(); }
+  /// This renderer's part of its batch (see StaticBatch::members).
+  uint32_t batchMember() const { return batchMember_; }
+  /// Called by static batching: from now on `batch` draws this renderer.
+  void SetStaticBatch(std::shared_ptr<StaticBatch> batch, uint32_t member);
+
  protected:
   void OnCreated() override;
+
+ private:
+  std::shared_ptr<StaticBatch> batch_;  // shared by every member; freed with the last one
+  uint32_t batchMember_ = 0;
 };
 
 }  // namespace cs

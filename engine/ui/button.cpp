@@ -59,7 +59,7 @@ void Button::OnEnabled() {
 }
 
 void Button::OnDisabled() {
-  EndPress();
+  pressed_ = false;
   auto* rt = object().GetComponent<RectTransform>();
   if (rt && rt->button_ == this) rt->button_ = nullptr;
 }

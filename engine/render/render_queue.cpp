@@ -1,0 +1,233 @@
+#include "engine/render/render_queue.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "engine/render/material.h"
+
+namespace cs {
+
+// ---- Frustum ------------------------------------------------------------------------------
+
+Frustum Frustum::FromMatrix(const Mat4& m) {
+  // Gribb & Hartmann: each plane is a sum or difference of the matrix's rows.
+  const Vec4 row0{m[0][0], m[1][0], m[2][0], m[3][0]};
+  const Vec4 row1{m[0][1], m[1][1], m[2][1], m[3][1]};
+  const Vec4 row2{m[0][2], m[1][2], m[2][2], m[3][2]};
+  const Vec4 row3{m[0][3], m[1][3], m[2][3], m[3][3]};
+  Frustum f;
+  f.planes[0] = row3 + row0;
+  f.planes[1] = row3 - row0;
+  f.planes[2] = row3 + row1;
+  f.planes[3] = row3 - row1;
+  f.planes[4] = row3 + row2;
+  f.planes[5] = row3 - row2;
+  for (Vec4& p : f.planes) {
+    const float len = glm::length(Vec3(p));
+    if (len > 0) p /= len;
+  }
+  return f;
+}
+
+bool Frustum::Intersects(const Bounds& box) const {
+  for (const Vec4& p : planes) {
+    const Vec3 n(p);
+    const float reach = glm::dot(glm::abs(n), box.extents);
+    if (glm::dot(n, box.center) + p.w + reach < 0) return false;
+  }
+  return true;
+}
+
+// ---- Queue --------------------------------------------------------------------------------
+
+void RenderQueue::Reserve(size_t items) {
+  opaqueItems_.reserve(items);
+  transparentItems_.reserve(items);
+  shadowItems_.reserve(items);
+  order_.reserve(items);
+  opaque_.reserve(items);
+  transparent_.reserve(items);
+  shadows_.reserve(items);
+  instances_.reserve(items * 3);
+}
+
+void RenderQueue::Clear() {
+  opaqueItems_.clear();
+  transparentItems_.clear();
+  shadowItems_.clear();
+  opaque_.clear();
+  transparent_.clear();
+  shadows_.clear();
+  instances_.clear();
+}
+
+void RenderQueue::AddMesh(const Mesh& mesh, const Material& material, const Mat4& model,
+                          const Color& color, float depth) {
+  Item item;
+  item.command.kind = DrawCommand::Kind::kMesh;
+  item.command.mesh = &mesh;
+  item.command.material = &material;
+  item.command.depth = depth;
+  item.instance.model = model;
+  item.instance.color = {color.r * material.color.r, color.g * material.color.g,
+                         color.b * material.color.b, color.a * material.color.a};
+  (material.transparent() ? transparentItems_ : opaqueItems_).push_back(item);
+}
+
+void RenderQueue::AddBatchRun(const StaticBatch& batch, const Material& material,
+                              uint32_t firstIndex, uint32_t indexCount, float depth) {
+  Item item;
+  item.command.kind = DrawCommand::Kind::kBatch;
+  item.command.batch = &batch;
+  item.command.material = &material;
+  item.command.firstIndex = firstIndex;
+  item.command.indexCount = indexCount;
+  item.command.depth = depth;
+  item.instance.color = {material.color.r, material.color.g, material.color.b, material.color.a};
+  (material.transparent() ? transparentItems_ : opaqueItems_).push_back(item);
+}
+
+void RenderQueue::AddTrail(const TrailRenderer& trail, const Material& material, float depth) {
+  Item item;
+  item.command.kind = DrawCommand::Kind::kTrail;
+  item.command.trail = &trail;
+  item.command.material = &material;
+  item.command.depth = depth;
+  transparentItems_.push_back(item);
+}
+
+void RenderQueue::AddParticles(const ParticleSystem& particles, const Material& material,
+                               float depth) {
+  Item item;
+  item.command.kind = DrawCommand::Kind::kParticles;
+  item.command.particles = &particles;
+  item.command.material = &material;
+  item.command.depth = depth;
+  transparentItems_.push_back(item);
+}
+
+void RenderQueue::AddShadowCaster(const Mesh& mesh, const Mat4& model) {
+  Item item;
+  item.command.kind = DrawCommand::Kind::kMesh;
+  item.command.mesh = &mesh;
+  item.instance.model = model;
+  shadowItems_.push_back(item);
+}
+
+void RenderQueue::AddShadowBatchRun(const StaticBatch& batch, uint32_t firstIndex,
+                                    uint32_t indexCount) {
+  Item item;
+  item.command.kind = DrawCommand::Kind::kBatch;
+  item.command.batch = &batch;
+  item.command.firstIndex = firstIndex;
+  item.command.indexCount = indexCount;
+  shadowItems_.push_back(item);
+}
+
+void RenderQueue::Build() {
+  instances_.clear();
+  BuildOpaque();
+  BuildTransparent();
+  BuildShadows();
+}
+
+namespace {
+
+bool SameDraw(const DrawCommand& a, const DrawCommand& b) {
+  return a.kind == DrawCommand::Kind::kMesh && b.kind == DrawCommand::Kind::kMesh &&
+         a.mesh == b.mesh && a.material == b.material;
+}
+
+uint32_t MaterialId(const DrawCommand& c) {
+  return c.material ? c.material->id : 0;
+}
+
+}  // namespace
+
+void RenderQueue::BuildOpaque() {
+  // Group: same material and mesh next to each other, nearest first inside a group.
+  order_.resize(opaqueItems_.size());
+  for (uint32_t i = 0; i < order_.size(); ++i)
+    order_[i] = i;
+  std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+    const DrawCommand& x = opaqueItems_[a].command;
+    const DrawCommand& y = opaqueItems_[b].command;
+    if (x.kind != y.kind) return x.kind < y.kind;
+    if (MaterialId(x) != MaterialId(y)) return MaterialId(x) < MaterialId(y);
+    if (x.mesh != y.mesh) return std::less<const Mesh*>()(x.mesh, y.mesh);
+    if (x.batch != y.batch) return std::less<const StaticBatch*>()(x.batch, y.batch);
+    return x.depth < y.depth;
+  });
+  for (size_t k = 0; k < order_.size(); ++k) {
+    const Item& item = opaqueItems_[order_[k]];
+    if (item.command.kind == DrawCommand::Kind::kMesh && !opaque_.empty() &&
+        SameDraw(opaque_.back(), item.command)) {
+      ++opaque_.back().instanceCount;
+    } else {
+      DrawCommand c = item.command;
+      c.firstInstance = static_cast<uint32_t>(instances_.size());
+      c.instanceCount = 1;
+      opaque_.push_back(c);
+    }
+    instances_.push_back(item.instance);
+  }
+  // Groups front to back by their nearest member (the first, as sorted above).
+  // (std::stable_sort would allocate; the first instance breaks ties just as well.)
+  std::sort(opaque_.begin(), opaque_.end(), [](const DrawCommand& a, const DrawCommand& b) {
+    if (a.depth != b.depth) return a.depth < b.depth;
+    return a.firstInstance < b.firstInstance;
+  });
+}
+
+void RenderQueue::BuildTransparent() {
+  order_.resize(transparentItems_.size());
+  for (uint32_t i = 0; i < order_.size(); ++i)
+    order_[i] = i;
+  std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+    const float da = transparentItems_[a].command.depth, db = transparentItems_[b].command.depth;
+    if (da != db) return da > db;
+    return a < b;
+  });
+  for (uint32_t index : order_) {
+    const Item& item = transparentItems_[index];
+    if (!transparent_.empty() && SameDraw(transparent_.back(), item.command)) {
+      ++transparent_.back().instanceCount;
+    } else {
+      DrawCommand c = item.command;
+      c.firstInstance = static_cast<uint32_t>(instances_.size());
+      c.instanceCount = 1;
+      transparent_.push_back(c);
+    }
+    instances_.push_back(item.instance);
+  }
+}
+
+void RenderQueue::BuildShadows() {
+  order_.resize(shadowItems_.size());
+  for (uint32_t i = 0; i < order_.size(); ++i)
+    order_[i] = i;
+  std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+    const DrawCommand& x = shadowItems_[a].command;
+    const DrawCommand& y = shadowItems_[b].command;
+    if (x.kind != y.kind) return x.kind < y.kind;
+    if (x.mesh != y.mesh) return std::less<const Mesh*>()(x.mesh, y.mesh);
+    return a < b;
+  });
+  for (uint32_t index : order_) {
+    const Item& item = shadowItems_[index];
+    if (item.command.kind == DrawCommand::Kind::kMesh && !shadows_.empty() &&
+        shadows_.back().kind == DrawCommand::Kind::kMesh &&
+        shadows_.back().mesh == item.command.mesh) {
+      ++shadows_.back().instanceCount;
+    } else {
+      DrawCommand c = item.command;
+      c.firstInstance = static_cast<uint32_t>(instances_.size());
+      c.instanceCount = 1;
+      shadows_.push_back(c);
+    }
+    instances_.push_back(item.instance);
+  }
+}
+
+}  // namespace cs

@@ -1,0 +1,821 @@
+#include "engine/render/renderer_3d.h"
+
+// Sections: GPU state · set-up · planning · shadows · scene passes · trails and particles · UI.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/platform/gl_api.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl_program.h"
+#include "engine/render/gpu_cache.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/shader_sources.h"
+#include "engine/render/static_batching.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/ui/ui_draw_list.h"
+
+namespace cs {
+namespace {
+
+constexpr int kShadowMapSize = 2048;
+// How far behind the fitted shadow volume casters may stand (tall walls, a jump's arc).
+constexpr float kShadowCasterReach = 40.0f;
+
+void* Offset(size_t bytes) {
+  return reinterpret_cast<void*>(bytes);
+}
+
+struct ParticleInstance {
+  Vec4 positionSize;
+  Vec4 color;
+};
+
+struct TrailVertex {
+  Vec3 position;
+  Vec2 uv;
+  Vec4 color;
+};
+
+// Uniform locations of one surface program, looked up once.
+struct SurfaceUniforms {
+  int viewProjection = -1, view = -1, shadowMatrix = -1, texture = -1, shadowMap = -1,
+      lightDirection = -1, lightColor = -1, ambient = -1, shadowStrength = -1, shadowTexel = -1,
+      replacement = -1, replacementColor = -1, far = -1;
+  void Find(const GlProgram& p) {
+    viewProjection = p.Uniform("uViewProjection");
+    view = p.Uniform("uView");
+    shadowMatrix = p.Uniform("uShadowMatrix");
+    texture = p.Uniform("uTexture");
+    shadowMap = p.Uniform("uShadowMap");
+    lightDirection = p.Uniform("uLightDirection");
+    lightColor = p.Uniform("uLightColor");
+    ambient = p.Uniform("uAmbient");
+    shadowStrength = p.Uniform("uShadowStrength");
+    shadowTexel = p.Uniform("uShadowTexel");
+    replacement = p.Uniform("uReplacement");
+    replacementColor = p.Uniform("uReplacementColor");
+    far = p.Uniform("uFar");
+  }
+};
+
+Vec3 Rgb(const Color& c) {
+  return {c.r, c.g, c.b};
+}
+Vec4 Rgba(const Color& c) {
+  return {c.r, c.g, c.b, c.a};
+}
+
+}  // namespace
+
+// ---- GPU state ----------------------------------------------------------------------------
+
+struct Renderer3D::Gpu {
+  GpuCache cache;
+  GlProgram lit, unlit, replacement, shadow, particle, trail, ui;
+  SurfaceUniforms litU, unlitU, replacementU;
+  uint32_t shadowFramebuffer = 0, shadowTexture = 0;
+  uint32_t particleVao = 0, particleQuad = 0, particleInstances = 0;
+  size_t particleCapacity = 0;
+  uint32_t trailVao = 0, trailBuffer = 0;
+  size_t trailCapacity = 0;
+  uint32_t uiVao = 0, uiVertices = 0, uiIndices = 0;
+  size_t uiVertexCapacity = 0, uiIndexCapacity = 0;
+
+  std::vector<ParticleInstance> particleData;
+  std::vector<TrailVertex> trailData;
+  std::vector<glm::uvec2> effectRanges;  // (first, count) per transparent command
+  uint32_t currentProgram = 0;
+  BlendMode blend = BlendMode::kOpaque;
+  Material trailDefault, particleDefault;
+};
+
+struct Renderer3D::LightParams {
+  Vec3 towardsLight{0};
+  Vec3 color{1};
+  Vec3 ambient{0.4f};
+  bool shadows = false;
+  float shadowStrength = 1;
+  float shadowDistance = 40;
+};
+
+struct Renderer3D::FrameView {
+  Mat4 view{1}, projection{1}, viewProjection{1};
+  Mat4 shadowViewProjection{1}, shadowMatrix{1};
+  Frustum frustum;
+  Vec3 position{0}, forward{0, 0, 1}, right{1, 0, 0}, up{0, 1, 0};
+  float farPlane = 1000;
+  Color clearColor;
+  ReplacementView replacement = ReplacementView::kNone;
+  Color replacementColor;
+  int64_t worldFrame = 0;
+  bool shadows = false;
+};
+
+// ---- Set-up -------------------------------------------------------------------------------
+
+Renderer3D::Renderer3D(std::string contentDir, bool es)
+    : materials_(std::move(contentDir)), gpu_(std::make_unique<Gpu>()), es_(es) {
+  Gpu& g = *gpu_;
+  g.cache.Init();
+  BuildShaders();
+
+  // Shadow map: a depth texture compared in hardware, so a lookup already filters 2x2.
+  gl::GenTextures(1, &g.shadowTexture);
+  gl::BindTexture(GL_TEXTURE_2D, g.shadowTexture);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  gl::GenFramebuffers(1, &g.shadowFramebuffer);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, g.shadowFramebuffer);
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.shadowTexture, 0);
+  const GLenum none = GL_NONE;
+  gl::DrawBuffers(1, &none);
+  gl::ReadBuffer(GL_NONE);
+  if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    log::Error("RENDER: the shadow map framebuffer is incomplete; shadows are off");
+    gl::DeleteFramebuffers(1, &g.shadowFramebuffer);
+    g.shadowFramebuffer = 0;
+  }
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+
+  // Particles: one quad, one instance per particle.
+  const float quad[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f,  0.5f,
+                        -0.5f, -0.5f, 0.5f, 0.5f,  -0.5f, 0.5f};
+  gl::GenVertexArrays(1, &g.particleVao);
+  gl::BindVertexArray(g.particleVao);
+  gl::GenBuffers(1, &g.particleQuad);
+  gl::BindBuffer(GL_ARRAY_BUFFER, g.particleQuad);
+  gl::BufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  gl::GenBuffers(1, &g.particleInstances);
+  gl::EnableVertexAttribArray(1);
+  gl::VertexAttribDivisor(1, 1);
+  gl::EnableVertexAttribArray(2);
+  gl::VertexAttribDivisor(2, 1);
+
+  gl::GenVertexArrays(1, &g.trailVao);
+  gl::BindVertexArray(g.trailVao);
+  gl::GenBuffers(1, &g.trailBuffer);
+  gl::BindBuffer(GL_ARRAY_BUFFER, g.trailBuffer);
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
+                          Offset(offsetof(TrailVertex, position)));
+  gl::EnableVertexAttribArray(2);
+  gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
+                          Offset(offsetof(TrailVertex, uv)));
+  gl::EnableVertexAttribArray(3);
+  gl::VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
+                          Offset(offsetof(TrailVertex, color)));
+
+  gl::GenVertexArrays(1, &g.uiVao);
+  gl::BindVertexArray(g.uiVao);
+  gl::GenBuffers(1, &g.uiVertices);
+  gl::GenBuffers(1, &g.uiIndices);
+  gl::BindBuffer(GL_ARRAY_BUFFER, g.uiVertices);
+  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.uiIndices);
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          Offset(offsetof(UiVertex, position)));
+  gl::EnableVertexAttribArray(1);
+  gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          Offset(offsetof(UiVertex, uv)));
+  gl::EnableVertexAttribArray(2);
+  gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          Offset(offsetof(UiVertex, color)));
+  gl::BindVertexArray(0);
+
+  g.trailDefault.name = "(trail)";
+  g.trailDefault.shading = Shading::kUnlit;
+  g.trailDefault.blend = BlendMode::kAlpha;
+  g.trailDefault.castShadows = false;
+  g.particleDefault = g.trailDefault;
+  g.particleDefault.name = "(particles)";
+
+  queue_.Reserve(1024);
+  walk_.reserve(1024);
+  batches_.reserve(64);
+  pendingStatic_.reserve(256);
+  g.particleData.reserve(2048);
+  g.trailData.reserve(4096);
+  g.effectRanges.reserve(256);
+}
+
+Renderer3D::~Renderer3D() {
+  if (!gl::Loaded()) return;
+  Gpu& g = *gpu_;
+  g.cache.Release();
+  for (uint32_t* vao : {&g.particleVao, &g.trailVao, &g.uiVao})
+    if (*vao) gl::DeleteVertexArrays(1, vao);
+  for (uint32_t* b :
+       {&g.particleQuad, &g.particleInstances, &g.trailBuffer, &g.uiVertices, &g.uiIndices})
+    if (*b) gl::DeleteBuffers(1, b);
+  if (g.shadowFramebuffer) gl::DeleteFramebuffers(1, &g.shadowFramebuffer);
+  if (g.shadowTexture) gl::DeleteTextures(1, &g.shadowTexture);
+}
+
+void Renderer3D::BuildShaders() {
+  Gpu& g = *gpu_;
+  auto build = [&](GlProgram& p, const char* name, const char* vs, const char* fs,
+                   const char* defines) {
+    if (!p.Build(name, vs, fs, defines, es_)) ++shaderFailures_;
+  };
+  build(g.lit, "surface/lit", shaders::kSurfaceVertex, shaders::kSurfaceFragment, "#define LIT");
+  build(g.unlit, "surface/unlit", shaders::kSurfaceVertex, shaders::kSurfaceFragment,
+        "#define UNLIT");
+  build(g.replacement, "surface/replacement", shaders::kSurfaceVertex, shaders::kSurfaceFragment,
+        "#define REPLACEMENT");
+  build(g.shadow, "shadow", shaders::kShadowVertex, shaders::kShadowFragment, "");
+  build(g.particle, "particle", shaders::kParticleVertex, shaders::kParticleFragment, "");
+  build(g.trail, "trail", shaders::kTrailVertex, shaders::kTrailFragment, "");
+  build(g.ui, "ui", shaders::kUiVertex, shaders::kUiFragment, "");
+  g.litU.Find(g.lit);
+  g.unlitU.Find(g.unlit);
+  g.replacementU.Find(g.replacement);
+}
+
+void Renderer3D::OnPhase(World& world, FramePhase phase) {
+  if (phase != FramePhase::kRender) return;
+  // The UI system, when there is one, has filled its draw list earlier in this phase.
+  Render(world, nullptr);
+}
+
+// ---- Frame --------------------------------------------------------------------------------
+
+void Renderer3D::Render(World& world, const UiDrawList* ui) {
+  ++frame_;
+  stats_ = {};
+  Gpu& g = *gpu_;
+  g.currentProgram = 0;
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::Viewport(0, 0, framebuffer_.x, framebuffer_.y);
+  gl::DepthMask(GL_TRUE);
+  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl::Disable(GL_SCISSOR_TEST);
+
+  Camera* camera = Camera::Main(world);
+  if (!camera) {
+    // Nothing to look through: a dark screen, and the UI still shows.
+    gl::ClearColor(0.05f, 0.05f, 0.07f, 1);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else {
+    FrameView view;
+    view.view = camera->viewMatrix();
+    view.projection = camera->projectionMatrix();
+    view.viewProjection = view.projection * view.view;
+    view.frustum = Frustum::FromMatrix(view.viewProjection);
+    view.position = camera->transform().position();
+    const Quat rot = glm::normalize(camera->transform().rotation());
+    view.forward = rot * kForward;
+    view.right = rot * kRight;
+    view.up = rot * kUp;
+    view.farPlane = camera->farClipPlane;
+    view.clearColor = camera->clearColor;
+    view.replacement = camera->replacementView;
+    view.replacementColor = camera->replacementColor;
+    view.worldFrame = world.time().frameCount();
+
+    Plan(world, view);
+    LightParams light;
+    if (light_) {
+      light.towardsLight = -glm::normalize(light_->transform().forward());
+      light.color = Rgb(light_->color) * light_->intensity;
+      light.ambient = Rgb(light_->ambientColor);
+      light.shadows = light_->shadows;
+      light.shadowStrength = std::clamp(light_->shadowStrength, 0.0f, 1.0f);
+      light.shadowDistance = std::max(light_->shadowDistance, 1.0f);
+    } else {
+      light.towardsLight = -glm::normalize(Vec3(0.3f, -1.0f, 0.5f));
+      light.color = {1.0f, 0.96f, 0.88f};
+      light.ambient = {0.42f, 0.45f, 0.55f};
+      light.shadows = true;
+    }
+    view.shadows = light.shadows && g.shadowFramebuffer && !queue_.shadowCasters().empty() &&
+                   view.replacement == ReplacementView::kNone;
+    if (view.shadows) FitShadows(view, *camera, light);
+    PrepareEffects(view);
+    g.cache.UploadInstances(queue_.instances().data(),
+                            queue_.instances().size() * sizeof(InstanceData));
+    SetFrameUniforms(view, light);
+    if (view.shadows) DrawShadows(view);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::Viewport(0, 0, framebuffer_.x, framebuffer_.y);
+    DrawScene(view);
+  }
+  if (ui) DrawUi(*ui, world.input().screenSize());
+  gl::BindVertexArray(0);
+  if (frame_ % 60 == 0) g.cache.Evict(frame_);
+}
+
+// ---- Planning -----------------------------------------------------------------------------
+
+void Renderer3D::Plan(World& world, const FrameView& view) {
+  queue_.Clear();
+  batches_.clear();
+  light_ = nullptr;
+  walk_.clear();
+  for (size_t i = 0; i < world.rootCount(); ++i)
+    if (world.root(i)->activeInHierarchy()) walk_.push_back(world.root(i));
+  while (!walk_.empty()) {
+    SceneObject* o = walk_.back();
+    walk_.pop_back();
+    PlanObject(*o, view);
+    for (size_t i = 0; i < o->childCount(); ++i)
+      if (o->child(i)->activeInHierarchy()) walk_.push_back(o->child(i));
+  }
+  PlanBatches(view);
+  // Static objects seen for the first time were queued one by one above; from the next frame
+  // on they are drawn as batches.
+  if (!pendingStatic_.empty()) {
+    CombineStaticBatches(pendingStatic_);
+    pendingStatic_.clear();
+  }
+  queue_.Build();
+}
+
+void Renderer3D::PlanObject(SceneObject& object, const FrameView& view) {
+  for (size_t i = 0; i < object.componentCount(); ++i) {
+    Component* c = object.component(i);
+    if (!c || !c->isActiveAndEnabled()) continue;
+    auto* renderer = dynamic_cast<Renderer*>(c);
+    if (!renderer) {
+      if (!light_) light_ = dynamic_cast<const Light*>(c);
+      continue;
+    }
+    if (auto* mr = dynamic_cast<MeshRenderer*>(renderer)) {
+      if (StaticBatch* batch = mr->staticBatch()) {
+        if (batch->queuedFrame != frame_) {
+          batch->queuedFrame = frame_;
+          batches_.push_back(batch);
+        }
+        continue;
+      }
+      const Mesh* mesh = mr->resolvedMesh();
+      if (!mesh) continue;
+      if (mr->isStatic && staticBatching_) pendingStatic_.push_back(mr);
+      const Mat4& model = mr->transform().localToWorld();
+      const Material& material = materials_.Get(mr->material.name);
+      if (mr->castShadows && material.castShadows && !material.transparent())
+        queue_.AddShadowCaster(*mesh, model);
+      const Bounds bounds = mesh->bounds.Transformed(model);
+      if (!view.frustum.Intersects(bounds)) continue;
+      mr->MarkVisible(view.worldFrame);
+      queue_.AddMesh(*mesh, material, model, mr->color,
+                     glm::dot(bounds.center - view.position, view.forward));
+    } else if (auto* trail = dynamic_cast<TrailRenderer*>(renderer)) {
+      if (trail->pointCount() == 0) continue;
+      const Bounds bounds = trail->worldBounds();
+      if (!view.frustum.Intersects(bounds)) continue;
+      trail->MarkVisible(view.worldFrame);
+      queue_.AddTrail(*trail, EffectMaterial(trail->material.name),
+                      glm::dot(bounds.center - view.position, view.forward));
+    } else if (auto* particles = dynamic_cast<ParticleSystem*>(renderer)) {
+      if (particles->particleCount() == 0) continue;
+      const Bounds bounds = particles->worldBounds();
+      if (!view.frustum.Intersects(bounds)) continue;
+      particles->MarkVisible(view.worldFrame);
+      queue_.AddParticles(*particles, EffectMaterial(particles->material.name),
+                          glm::dot(bounds.center - view.position, view.forward));
+    }
+  }
+}
+
+void Renderer3D::PlanBatches(const FrameView& view) {
+  for (StaticBatch* batch : batches_) {
+    const Material& material = materials_.Get(batch->materialName);
+    const bool inView = view.frustum.Intersects(batch->bounds);
+    const bool shadows = batch->castShadows && material.castShadows && !material.transparent();
+    const float depth = glm::dot(batch->bounds.center - view.position, view.forward);
+    // Runs of visible members: one draw each (all of them when nothing is hidden).
+    uint32_t runFirst = 0, runCount = 0;
+    auto flush = [&] {
+      if (runCount == 0) return;
+      if (inView) queue_.AddBatchRun(*batch, material, runFirst, runCount, depth);
+      if (shadows) queue_.AddShadowBatchRun(*batch, runFirst, runCount);
+      runCount = 0;
+    };
+    for (size_t i = 0; i < batch->members.size(); ++i) {
+      const StaticBatch::Member& m = batch->members[i];
+      if (!batch->MemberVisible(i)) {
+        flush();
+        continue;
+      }
+      if (inView) m.renderer->MarkVisible(view.worldFrame);
+      if (runCount == 0) runFirst = m.firstIndex;
+      runCount += m.indexCount;
+    }
+    flush();
+  }
+}
+
+const Material& Renderer3D::EffectMaterial(const std::string& name) {
+  return name.empty() ? gpu_->trailDefault : materials_.Get(name);
+}
+
+// ---- Shadows ------------------------------------------------------------------------------
+
+void Renderer3D::FitShadows(FrameView& view, const Camera& camera, const LightParams& light) const {
+  // A sphere around the slice of the view that gets shadows: its size does not change as the
+  // camera turns, so with the centre snapped to whole texels the shadow edges do not crawl.
+  const float nearZ = std::max(camera.nearClipPlane, 0.01f);
+  const float farZ = std::min(light.shadowDistance, camera.farClipPlane);
+  const float t = std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
+  const float a = camera.aspect();
+  Vec3 corners[8];
+  int k = 0;
+  for (float z : {nearZ, farZ})
+    for (float sy : {-1.0f, 1.0f})
+      for (float sx : {-1.0f, 1.0f})
+        corners[k++] = view.position + view.right * (sx * z * t * a) + view.up * (sy * z * t) +
+                       view.forward * z;
+  Vec3 centre(0);
+  for (const Vec3& c : corners)
+    centre += c / 8.0f;
+  float radius = 0;
+  for (const Vec3& c : corners)
+    radius = std::max(radius, glm::distance(c, centre));
+  radius = std::ceil(radius);
+
+  const Vec3 dir = -light.towardsLight;
+  const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  const Mat4 lightView = glm::lookAtLH(centre, centre + dir, up);
+  Mat4 lightProj =
+      glm::orthoLH_NO(-radius, radius, -radius, radius, -radius - kShadowCasterReach, radius);
+  Mat4 vp = lightProj * lightView;
+  const Vec4 origin = vp * Vec4(0, 0, 0, 1) * (kShadowMapSize * 0.5f);
+  const Vec2 snapped = glm::round(Vec2(origin)) - Vec2(origin);
+  lightProj[3][0] += snapped.x * 2.0f / kShadowMapSize;
+  lightProj[3][1] += snapped.y * 2.0f / kShadowMapSize;
+  vp = lightProj * lightView;
+  const Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
+  view.shadowViewProjection = vp;
+  view.shadowMatrix = bias * vp;
+}
+
+void Renderer3D::DrawShadows(const FrameView& view) {
+  Gpu& g = *gpu_;
+  gl::BindFramebuffer(GL_FRAMEBUFFER, g.shadowFramebuffer);
+  gl::Viewport(0, 0, kShadowMapSize, kShadowMapSize);
+  gl::Disable(GL_BLEND);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LEQUAL);
+  gl::DepthMask(GL_TRUE);
+  gl::Clear(GL_DEPTH_BUFFER_BIT);
+  // Thin floors and quads must cast from both sides; the offset keeps lit faces out of their
+  // own shadow.
+  gl::Disable(GL_CULL_FACE);
+  gl::Enable(GL_POLYGON_OFFSET_FILL);
+  gl::PolygonOffset(2.0f, 4.0f);
+  gl::UseProgram(g.shadow.id());
+  gl::UniformMatrix4fv(g.shadow.Uniform("uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(view.shadowViewProjection));
+  for (const DrawCommand& c : queue_.shadowCasters()) {
+    const GpuGeometry& geo = c.kind == DrawCommand::Kind::kBatch ? g.cache.Batch(*c.batch, frame_)
+                                                                 : g.cache.Mesh(*c.mesh);
+    gl::BindVertexArray(geo.vao);
+    g.cache.BindInstances(c.firstInstance);
+    if (c.kind == DrawCommand::Kind::kBatch) {
+      gl::DrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
+                                Offset(c.firstIndex * sizeof(uint32_t)), 1);
+    } else {
+      gl::DrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(geo.indexCount), GL_UNSIGNED_INT,
+                                nullptr, static_cast<GLsizei>(c.instanceCount));
+    }
+    ++stats_.drawCalls;
+    ++stats_.shadowDrawCalls;
+  }
+  gl::Disable(GL_POLYGON_OFFSET_FILL);
+  g.currentProgram = 0;
+}
+
+// ---- Scene passes -------------------------------------------------------------------------
+
+void Renderer3D::SetFrameUniforms(const FrameView& view, const LightParams& light) {
+  Gpu& g = *gpu_;
+  auto set = [&](const GlProgram& p, const SurfaceUniforms& u) {
+    gl::UseProgram(p.id());
+    gl::UniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+    gl::UniformMatrix4fv(u.view, 1, GL_FALSE, glm::value_ptr(view.view));
+    gl::UniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(view.shadowMatrix));
+    gl::Uniform1i(u.texture, 0);
+    gl::Uniform1i(u.shadowMap, 1);
+    gl::Uniform3f(u.lightDirection, light.towardsLight.x, light.towardsLight.y,
+                  light.towardsLight.z);
+    gl::Uniform3f(u.lightColor, light.color.x, light.color.y, light.color.z);
+    gl::Uniform3f(u.ambient, light.ambient.x, light.ambient.y, light.ambient.z);
+    gl::Uniform1f(u.shadowStrength, view.shadows ? light.shadowStrength : 0.0f);
+    gl::Uniform1f(u.shadowTexel, 1.0f / kShadowMapSize);
+    gl::Uniform1i(u.replacement, static_cast<int>(view.replacement));
+    const Vec4 rc = Rgba(view.replacementColor);
+    gl::Uniform4f(u.replacementColor, rc.x, rc.y, rc.z, rc.w);
+    gl::Uniform1f(u.far, view.farPlane);
+  };
+  set(g.lit, g.litU);
+  set(g.unlit, g.unlitU);
+  set(g.replacement, g.replacementU);
+  g.currentProgram = 0;
+}
+
+void Renderer3D::UseBlend(BlendMode blend) {
+  Gpu& g = *gpu_;
+  if (blend == g.blend) return;
+  g.blend = blend;
+  switch (blend) {
+    case BlendMode::kOpaque:
+      gl::Disable(GL_BLEND);
+      break;
+    case BlendMode::kAlpha:
+      gl::Enable(GL_BLEND);
+      // The destination's alpha stays opaque, so screenshots of the back buffer are too.
+      gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+      break;
+    case BlendMode::kAdditive:
+      gl::Enable(GL_BLEND);
+      gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+      break;
+  }
+}
+
+void Renderer3D::DrawScene(const FrameView& view) {
+  Gpu& g = *gpu_;
+  const bool overdraw = view.replacement == ReplacementView::kOverdraw;
+  // Overdraw and depth read best on black; the other views keep the camera's background.
+  const bool black = overdraw || view.replacement == ReplacementView::kDepth;
+  const Color bg = black ? Color{0, 0, 0, 1} : view.clearColor;
+  gl::ClearColor(bg.r, bg.g, bg.b, 1);
+  gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  gl::ActiveTexture(GL_TEXTURE1);
+  gl::BindTexture(GL_TEXTURE_2D, g.shadowTexture);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::FrontFace(GL_CW);  // the engine's triangles wind clockwise seen from outside
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LEQUAL);
+  g.blend = BlendMode::kAdditive;  // forces the first UseBlend to set the state
+  UseBlend(BlendMode::kOpaque);
+  if (overdraw) {
+    // Every layer adds up: no depth test, no culling, additive.
+    gl::Disable(GL_DEPTH_TEST);
+    gl::DepthMask(GL_FALSE);
+    UseBlend(BlendMode::kAdditive);
+    gl::BlendFunc(GL_ONE, GL_ONE);
+  }
+
+  gl::DepthMask(overdraw ? GL_FALSE : GL_TRUE);
+  for (const DrawCommand& c : queue_.opaque())
+    DrawMesh(c, view);
+  if (!overdraw) gl::DepthMask(GL_FALSE);
+  const auto transparent = queue_.transparent();
+  for (size_t i = 0; i < transparent.size(); ++i) {
+    const DrawCommand& c = transparent[i];
+    switch (c.kind) {
+      case DrawCommand::Kind::kMesh:
+      case DrawCommand::Kind::kBatch:
+        DrawMesh(c, view);
+        break;
+      case DrawCommand::Kind::kTrail:
+        DrawTrail(c, i, view);
+        break;
+      case DrawCommand::Kind::kParticles:
+        DrawParticles(c, i, view);
+        break;
+    }
+  }
+  gl::DepthMask(GL_TRUE);
+  UseBlend(BlendMode::kOpaque);
+}
+
+void Renderer3D::DrawMesh(const DrawCommand& c, const FrameView& view) {
+  Gpu& g = *gpu_;
+  const Material& m = *c.material;
+  const bool replaced = view.replacement != ReplacementView::kNone;
+  const GlProgram& program = replaced                     ? g.replacement
+                             : m.shading == Shading::kLit ? g.lit
+                                                          : g.unlit;
+  if (program.id() != g.currentProgram) {
+    gl::UseProgram(program.id());
+    g.currentProgram = program.id();
+  }
+  if (view.replacement != ReplacementView::kOverdraw) {
+    UseBlend(m.blend);
+    if (m.doubleSided) {
+      gl::Disable(GL_CULL_FACE);
+    } else {
+      gl::Enable(GL_CULL_FACE);
+      gl::CullFace(GL_BACK);
+    }
+  } else {
+    gl::Disable(GL_CULL_FACE);
+  }
+  gl::BindTexture(GL_TEXTURE_2D, g.cache.Texture(m.texture, frame_));
+  const bool batch = c.kind == DrawCommand::Kind::kBatch;
+  const GpuGeometry& geo = batch ? g.cache.Batch(*c.batch, frame_) : g.cache.Mesh(*c.mesh);
+  gl::BindVertexArray(geo.vao);
+  g.cache.BindInstances(c.firstInstance);
+  if (batch) {
+    gl::DrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
+                              Offset(c.firstIndex * sizeof(uint32_t)), 1);
+    stats_.triangles += static_cast<int>(c.indexCount / 3);
+    ++stats_.staticBatches;
+  } else {
+    gl::DrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(geo.indexCount), GL_UNSIGNED_INT,
+                              nullptr, static_cast<GLsizei>(c.instanceCount));
+    stats_.triangles += static_cast<int>(geo.indexCount / 3 * c.instanceCount);
+  }
+  stats_.instances += static_cast<int>(c.instanceCount);
+  ++stats_.drawCalls;
+}
+
+// ---- Trails and particles -----------------------------------------------------------------
+
+void Renderer3D::PrepareEffects(const FrameView& view) {
+  Gpu& g = *gpu_;
+  g.particleData.clear();
+  g.trailData.clear();
+  g.effectRanges.clear();
+  for (const DrawCommand& c : queue_.transparent()) {
+    glm::uvec2 range(0);
+    if (c.kind == DrawCommand::Kind::kParticles) {
+      range.x = static_cast<uint32_t>(g.particleData.size());
+      const ParticleSystem& ps = *c.particles;
+      for (const ParticleSystem::Particle& p : ps.particles()) {
+        const Color col = ps.ColorOf(p);
+        g.particleData.push_back({Vec4(p.position, ps.SizeOf(p)),
+                                  Vec4(col.r * c.material->color.r, col.g * c.material->color.g,
+                                       col.b * c.material->color.b, col.a * c.material->color.a)});
+      }
+      range.y = static_cast<uint32_t>(g.particleData.size()) - range.x;
+    } else if (c.kind == DrawCommand::Kind::kTrail) {
+      range.x = static_cast<uint32_t>(g.trailData.size());
+      const TrailRenderer& trail = *c.trail;
+      const int n = trail.pointCount() + 1;  // the kept points and the current position
+      auto pointAt = [&](int i) {
+        return i < trail.pointCount() ? trail.point(i).position : trail.transform().position();
+      };
+      auto ageAt = [&](int i) { return i < trail.pointCount() ? trail.Age(i) : 0.0f; };
+      TrailVertex previousLeft{}, previousRight{};
+      for (int i = 0; i < n; ++i) {
+        const Vec3 p = pointAt(i);
+        const Vec3 ahead = pointAt(std::min(i + 1, n - 1));
+        const Vec3 behind = pointAt(std::max(i - 1, 0));
+        Vec3 tangent = ahead - behind;
+        Vec3 side = glm::cross(tangent, view.position - p);
+        const float len = glm::length(side);
+        side = len > 1e-6f ? side / len : view.right;
+        const float age = ageAt(i);
+        const float half = trail.WidthAt(age) * 0.5f;
+        const Color col = trail.ColorAt(age);
+        const Vec4 rgba = Vec4(col.r, col.g, col.b, col.a);
+        const float u = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
+        const TrailVertex left{p - side * half, Vec2(u, 0), rgba};
+        const TrailVertex right{p + side * half, Vec2(u, 1), rgba};
+        if (i > 0) {
+          for (const TrailVertex& v :
+               {previousLeft, previousRight, right, previousLeft, right, left})
+            g.trailData.push_back(v);
+        }
+        previousLeft = left;
+        previousRight = right;
+      }
+      range.y = static_cast<uint32_t>(g.trailData.size()) - range.x;
+    }
+    g.effectRanges.push_back(range);
+  }
+  auto upload = [](uint32_t buffer, size_t& capacity, const void* data, size_t bytes) {
+    gl::BindBuffer(GL_ARRAY_BUFFER, buffer);
+    if (bytes > capacity) capacity = bytes * 2;
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    if (bytes) gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+  };
+  if (!g.particleData.empty())
+    upload(g.particleInstances, g.particleCapacity, g.particleData.data(),
+           g.particleData.size() * sizeof(ParticleInstance));
+  if (!g.trailData.empty())
+    upload(g.trailBuffer, g.trailCapacity, g.trailData.data(),
+           g.trailData.size() * sizeof(TrailVertex));
+}
+
+void Renderer3D::DrawTrail(const DrawCommand& c, size_t index, const FrameView& view) {
+  Gpu& g = *gpu_;
+  const glm::uvec2 range = g.effectRanges[index];
+  if (range.y == 0) return;
+  const bool overdraw = view.replacement == ReplacementView::kOverdraw;
+  if (view.replacement != ReplacementView::kNone && !overdraw) return;
+  gl::UseProgram(g.trail.id());
+  g.currentProgram = g.trail.id();
+  gl::UniformMatrix4fv(g.trail.Uniform("uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(view.viewProjection));
+  gl::Uniform1i(g.trail.Uniform("uTexture"), 0);
+  const Vec4 tint = overdraw ? Rgba(view.replacementColor) : Rgba(c.material->color);
+  gl::Uniform4f(g.trail.Uniform("uTint"), tint.x, tint.y, tint.z, tint.w);
+  if (!overdraw)
+    UseBlend(c.material->blend == BlendMode::kOpaque ? BlendMode::kAlpha : c.material->blend);
+  gl::Disable(GL_CULL_FACE);
+  gl::BindTexture(GL_TEXTURE_2D, g.cache.Texture(c.material->texture, frame_));
+  gl::BindVertexArray(g.trailVao);
+  gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(range.x), static_cast<GLsizei>(range.y));
+  ++stats_.drawCalls;
+}
+
+void Renderer3D::DrawParticles(const DrawCommand& c, size_t index, const FrameView& view) {
+  Gpu& g = *gpu_;
+  const glm::uvec2 range = g.effectRanges[index];
+  if (range.y == 0) return;
+  const bool overdraw = view.replacement == ReplacementView::kOverdraw;
+  if (view.replacement != ReplacementView::kNone && !overdraw) return;
+  gl::UseProgram(g.particle.id());
+  g.currentProgram = g.particle.id();
+  gl::UniformMatrix4fv(g.particle.Uniform("uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(view.viewProjection));
+  gl::Uniform3f(g.particle.Uniform("uCameraRight"), view.right.x, view.right.y, view.right.z);
+  gl::Uniform3f(g.particle.Uniform("uCameraUp"), view.up.x, view.up.y, view.up.z);
+  gl::Uniform1i(g.particle.Uniform("uTexture"), 0);
+  gl::Uniform1i(g.particle.Uniform("uSoftDisc"), c.material->texture ? 0 : 1);
+  const Vec4 over = overdraw ? Rgba(view.replacementColor) : Vec4(0);
+  gl::Uniform4f(g.particle.Uniform("uOverride"), over.x, over.y, over.z, over.w);
+  if (!overdraw)
+    UseBlend(c.material->blend == BlendMode::kOpaque ? BlendMode::kAlpha : c.material->blend);
+  gl::Disable(GL_CULL_FACE);
+  gl::BindTexture(GL_TEXTURE_2D, g.cache.Texture(c.material->texture, frame_));
+  gl::BindVertexArray(g.particleVao);
+  gl::BindBuffer(GL_ARRAY_BUFFER, g.particleInstances);
+  const size_t base = range.x * sizeof(ParticleInstance);
+  gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                          Offset(base + offsetof(ParticleInstance, positionSize)));
+  gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                          Offset(base + offsetof(ParticleInstance, color)));
+  gl::DrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(range.y));
+  stats_.particles += static_cast<int>(range.y);
+  ++stats_.drawCalls;
+}
+
+// ---- UI -----------------------------------------------------------------------------------
+
+void Renderer3D::DrawUi(const UiDrawList& ui, Vec2 screen) {
+  if (ui.batches.empty() || ui.indices.empty()) return;
+  Gpu& g = *gpu_;
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Disable(GL_CULL_FACE);
+  gl::DepthMask(GL_FALSE);
+  g.blend = BlendMode::kOpaque;
+  UseBlend(BlendMode::kAlpha);
+  gl::UseProgram(g.ui.id());
+  g.currentProgram = g.ui.id();
+  screen = glm::max(screen, Vec2(1));
+  gl::Uniform2f(g.ui.Uniform("uScreen"), screen.x, screen.y);
+  gl::Uniform1i(g.ui.Uniform("uTexture"), 0);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindVertexArray(g.uiVao);
+  const size_t vbytes = ui.vertices.size() * sizeof(UiVertex);
+  const size_t ibytes = ui.indices.size() * sizeof(uint32_t);
+  gl::BindBuffer(GL_ARRAY_BUFFER, g.uiVertices);
+  if (vbytes > g.uiVertexCapacity) g.uiVertexCapacity = vbytes * 2;
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.uiVertexCapacity), nullptr,
+                 GL_STREAM_DRAW);
+  gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), ui.vertices.data());
+  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.uiIndices);
+  if (ibytes > g.uiIndexCapacity) g.uiIndexCapacity = ibytes * 2;
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.uiIndexCapacity), nullptr,
+                 GL_STREAM_DRAW);
+  gl::BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), ui.indices.data());
+  // Clip rectangles are in screen pixels from the top; GL's scissor counts from the bottom of
+  // the framebuffer.
+  const Vec2 toFramebuffer = Vec2(framebuffer_) / screen;
+  for (const UiBatch& b : ui.batches) {
+    if (b.indexCount == 0 || b.firstIndex + b.indexCount > ui.indices.size()) continue;
+    if (b.clip.z > 0) {
+      gl::Enable(GL_SCISSOR_TEST);
+      const float x = b.clip.x * toFramebuffer.x, w = b.clip.z * toFramebuffer.x;
+      const float h = b.clip.w * toFramebuffer.y;
+      const float y = static_cast<float>(framebuffer_.y) - (b.clip.y * toFramebuffer.y + h);
+      gl::Scissor(static_cast<GLint>(std::floor(x)), static_cast<GLint>(std::floor(y)),
+                  static_cast<GLsizei>(std::ceil(w)), static_cast<GLsizei>(std::ceil(h)));
+    } else {
+      gl::Disable(GL_SCISSOR_TEST);
+    }
+    gl::BindTexture(GL_TEXTURE_2D, g.cache.Texture(b.image, frame_));
+    gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+                     Offset(b.firstIndex * sizeof(uint32_t)));
+    ++stats_.drawCalls;
+    ++stats_.uiDrawCalls;
+  }
+  gl::Disable(GL_SCISSOR_TEST);
+  gl::DepthMask(GL_TRUE);
+  UseBlend(BlendMode::kOpaque);
+}
+
+}  // namespace cs

@@ -1,0 +1,112 @@
+#pragma once
+// The renderer: draws the world through its main camera, then the UI, into the current GL
+// framebuffer, once per frame in the render phase.
+//
+// Each frame:
+//  1. Plan (CPU): walk the active objects, cull renderers against the camera's view, queue
+//     meshes (instanced per mesh and material), static batches, trails and particles.
+//  2. Shadows: the scene's Light renders the casters into a shadow map fitted to the part of the
+//     camera's view within the light's shadow distance.
+//  3. Opaque draws front to back, then transparent ones back to front.
+//  4. The UI system's draw list, alpha-blended in screen pixels.
+//
+// - Objects marked static are merged into static batches the first frame they are seen.
+// - Missing meshes draw nothing (reported by MeshRenderer); missing materials and textures draw
+//   the magenta checker (reported by MaterialLibrary); a shader that fails to build draws
+//   magenta (reported once).
+// - Create it with the program's GL context current and gl::Load done; it must be destroyed
+//   while that context still exists. Register it after the UI system so that it runs later in
+//   the render phase. No heap allocation per frame once the scene's sizes are reached.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/world.h"
+#include "engine/render/material.h"
+#include "engine/render/render_queue.h"
+
+namespace cs {
+
+struct UiDrawList;
+class Camera;
+class Light;
+class MeshRenderer;
+
+/// What the last frame cost the GPU, for the overlay and the benchmarks.
+struct RenderStats {
+  int drawCalls = 0;  ///< every glDraw* call, shadow pass and UI included
+  int shadowDrawCalls = 0;
+  int uiDrawCalls = 0;
+  int instances = 0;  ///< mesh instances drawn in the main pass
+  int triangles = 0;  ///< main pass, UI excluded
+  int particles = 0;
+  int staticBatches = 0;  ///< batches drawn (each one or more runs)
+};
+
+class Renderer3D : public WorldSystem {
+ public:
+  /// `contentDir` is where materials/ and textures/ are read from. `es`: the context is
+  /// OpenGL ES 3.0 (shaders get the ES header).
+  Renderer3D(std::string contentDir, bool es);
+  ~Renderer3D() override;
+  Renderer3D(const Renderer3D&) = delete;
+  Renderer3D& operator=(const Renderer3D&) = delete;
+
+  void OnPhase(World& world, FramePhase phase) override;
+
+  /// [Units: px] size of the framebuffer drawn to; the program sets it before every frame.
+  void SetFramebufferSize(glm::ivec2 size) { framebuffer_ = size; }
+  glm::ivec2 framebufferSize() const { return framebuffer_; }
+
+  /// Draws one frame of `world` and then `ui` (nullptr: no UI). OnPhase calls it with the UI
+  /// system's draw list.
+  void Render(World& world, const UiDrawList* ui);
+
+  /// Off: objects marked static are drawn one by one (benchmarks compare the two).
+  void SetStaticBatching(bool enabled) { staticBatching_ = enabled; }
+
+  const RenderStats& stats() const { return stats_; }
+  MaterialLibrary& materials() { return materials_; }
+  /// Built-in shaders that failed to build (0 on a working driver).
+  int shaderFailures() const { return shaderFailures_; }
+
+ private:
+  struct Gpu;
+  struct FrameView;
+  struct LightParams;
+
+  void BuildShaders();
+  void Plan(World& world, const FrameView& view);
+  void PlanObject(SceneObject& object, const FrameView& view);
+  void PlanBatches(const FrameView& view);
+  void FitShadows(FrameView& view, const Camera& camera, const LightParams& light) const;
+  void SetFrameUniforms(const FrameView& view, const LightParams& light);
+  void DrawShadows(const FrameView& view);
+  void DrawScene(const FrameView& view);
+  void DrawMesh(const DrawCommand& c, const FrameView& view);
+  void PrepareEffects(const FrameView& view);
+  void DrawTrail(const DrawCommand& c, size_t index, const FrameView& view);
+  void DrawParticles(const DrawCommand& c, size_t index, const FrameView& view);
+  void DrawUi(const UiDrawList& ui, Vec2 screen);
+  void UseBlend(BlendMode blend);
+  const Material& EffectMaterial(const std::string& name);
+
+  MaterialLibrary materials_;
+  std::unique_ptr<Gpu> gpu_;
+  RenderQueue queue_;
+  RenderStats stats_;
+  glm::ivec2 framebuffer_{540, 960};
+  std::vector<SceneObject*> walk_;
+  std::vector<MeshRenderer*> pendingStatic_;
+  std::vector<StaticBatch*> batches_;
+  const Light* light_ = nullptr;  // the frame's light, found while planning
+  int64_t frame_ = 0;
+  bool es_ = false;
+  bool staticBatching_ = true;
+  int shaderFailures_ = 0;
+};
+
+}  // namespace cs
