@@ -7,6 +7,12 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/trail_renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_image.h"
 
 namespace cs {
 
@@ -17,6 +23,12 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.Register<TrailRenderer>();
   registry.Register<ParticleSystem>();
   registry.Register<Animator>();
+  registry.Register<RectTransform>();
+  registry.Register<Canvas>();
+  registry.Register<CanvasGroup>();
+  registry.Register<UiImage>();
+  registry.Register<Text>();
+  registry.Register<Button>();
 }
 
 }  // namespace cs

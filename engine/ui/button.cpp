@@ -59,7 +59,7 @@ void Button::OnEnabled() {
 }
 
 void Button::OnDisabled() {
-  pressed_ = false;
+  EndPress();
   auto* rt = object().GetComponent<RectTransform>();
   if (rt && rt->button_ == this) rt->button_ = nullptr;
 }

@@ -8,7 +8,7 @@
 //   swallows the press (a panel over a button blocks it).
 // - The click fires on release when the release lands on the same button and the button is
 //   interactable at both ends. Press inside and release outside, press outside and release inside,
-//   or a button made non-interactable in between: no click.
+//   or a button made non-interactable, disabled or deactivated in between: no click.
 // - While held over its button, the graphic on the button's object is tinted `pressedColor`
 //   (`disabledColor` when not interactable). The tint multiplies the graphic's own colour, which
 //   stays as game code and tweens set it.
@@ -54,6 +54,11 @@ class Button final : public Component {
   void Click();
 
   // ---- Called by the UI system -------------------------------------------------------------
+  /// A press began on this button; disabling or deactivating it cancels the press.
+  void BeginPress() { armed_ = true, pressed_ = true; }
+  void EndPress() { armed_ = false, pressed_ = false; }
+  /// The press that began here still counts.
+  bool pressArmed() const { return armed_; }
   void SetPressed(bool pressed) { pressed_ = pressed; }
   void SetGroupInteractable(bool allowed) { groupAllows_ = allowed; }
 
@@ -64,6 +69,7 @@ class Button final : public Component {
 
  private:
   bool pressed_ = false;
+  bool armed_ = false;
   bool groupAllows_ = true;
 };
 

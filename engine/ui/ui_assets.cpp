@@ -183,7 +183,7 @@ uint32_t UiAssets::AtlasGrowths() const {
 }
 
 Font* UiAssets::GetFont(std::string_view name, std::string_view user) {
-  if (name.empty()) return DefaultFont();
+  if (name.empty() || WithExtension(name, ".ttf") == kDefaultFont) return DefaultFont();
   if (auto it = fontsByName_.find(name); it != fontsByName_.end()) return it->second;
   std::string error;
   auto font = Font::Load(contentDir_ + "/fonts/" + WithExtension(name, ".ttf"), error);

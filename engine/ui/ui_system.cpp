@@ -178,14 +178,19 @@ void UiSystem::ProcessPointer() {
   if (!in.pressed() && !in.released() && !down) return;
   Button* over = ButtonAt(in.position());
   if (in.pressed()) {
-    if (down) down->SetPressed(false);
+    if (down) down->EndPress();
     down = over && over->IsInteractable() ? over : nullptr;
     pressed_.Reset(down);
+    if (down) down->BeginPress();
   }
   if (!down) return;
+  if (!down->pressArmed()) {  // disabled or deactivated since the press: it no longer counts
+    pressed_.Reset();
+    return;
+  }
   if (in.released()) {
     pressed_.Reset();
-    down->SetPressed(false);
+    down->EndPress();
     if (over == down && down->IsInteractable()) down->Click();
     return;
   }

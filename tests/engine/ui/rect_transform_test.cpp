@@ -1,0 +1,124 @@
+// Anchored layout on phones of different shapes, nested rectangles, and how the RectTransform
+// and the object's Transform stay in step.
+#include "engine/ui/rect_transform.h"
+
+#include <gtest/gtest.h>
+
+#include "ui_rig.h"
+
+namespace cs::test {
+namespace {
+
+struct ScreenCase {
+  const char* name;
+  Vec2 screen;
+  float match;
+  UiRect panel, button, label;  // expected screen rects, px, top-left origin
+};
+
+TEST(RectTransform, AnchorLayoutFollowsTheScreenShape) {
+  const std::vector<ScreenCase> cases = {
+      {"9:16, the reference shape",
+       {540, 960},
+       0,
+       {0, 0, 540, 960},
+       {420, 20, 100, 50},
+       {120, 400, 300, 60}},
+      {"9:19.5, a tall phone: the canvas grows taller",
+       {540, 1170},
+       0,
+       {0, 0, 540, 1170},
+       {420, 20, 100, 50},
+       {120, 505, 300, 60}},
+      {"3:4, a tablet, matched by width",
+       {720, 960},
+       0,
+       {0, 0, 720, 960},
+       {560, 26.6667f, 133.3333f, 66.6667f},
+       {160, 373.3333f, 400, 80}},
+      {"3:4, a tablet, matched by height",
+       {720, 960},
+       1,
+       {0, 0, 720, 960},
+       {600, 20, 100, 50},
+       {210, 400, 300, 60}},
+  };
+  for (const ScreenCase& c : cases) {
+    UiRig rig(c.screen);
+    rig.canvas->matchWidthOrHeight = c.match;
+    SceneObject* root = rig.canvasObject;
+    auto* panel =
+        rig.Element(root, "Panel", {0, 0}, {1, 1}, {0, 0}, {0, 0})->GetComponent<RectTransform>();
+    // Pinned to the top-right corner, 40 reference px in from both edges.
+    auto* button = rig.Element(root, "Button", {1, 1}, {1, 1}, {-40, -40}, {200, 100}, {1, 1})
+                       ->GetComponent<RectTransform>();
+    // Centred, 100 reference px above the middle.
+    auto* label = rig.Element(root, "Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 100}, {600, 120})
+                      ->GetComponent<RectTransform>();
+    rig.Frame();
+    ExpectRectNear(panel->screenRect(), c.panel, std::string(c.name) + ": full-stretch panel");
+    ExpectRectNear(button->screenRect(), c.button, std::string(c.name) + ": corner button");
+    ExpectRectNear(label->screenRect(), c.label, std::string(c.name) + ": centred label");
+  }
+}
+
+TEST(RectTransform, ScaleFactorBlendsWidthAndHeightGeometrically) {
+  const Vec2 reference{1080, 1920};
+  EXPECT_FLOAT_EQ(Canvas::ComputeScaleFactor({540, 960}, reference, 0.5f), 0.5f);
+  EXPECT_NEAR(Canvas::ComputeScaleFactor({720, 960}, reference, 0.5f), 0.57735f, 1e-5f);
+  EXPECT_FLOAT_EQ(Canvas::ComputeScaleFactor({0, 960}, reference, 0), 1.0f)
+      << "a window minimised to nothing must not make the UI infinite";
+}
+
+TEST(RectTransform, NestedRectsStretchInsideTheirParentAndFollowItsScale) {
+  UiRig rig;  // 540×960: half the reference size
+  SceneObject* header =
+      rig.Element(rig.canvasObject, "Header", {0, 1}, {1, 1}, {0, 0}, {0, 200}, {0.5f, 1});
+  // Inset by 20 on every side of the header.
+  SceneObject* inner = rig.Element(header, "Inner", {0, 0}, {1, 1}, {0, 0}, {-40, -40});
+  // A 100×100 child pinned to the inner rect's lower-left corner.
+  SceneObject* icon = rig.Element(inner, "Icon", {0, 0}, {0, 0}, {0, 0}, {100, 100}, {0, 0});
+  rig.Frame();
+  ExpectRectNear(header->GetComponent<RectTransform>()->screenRect(), {0, 0, 540, 100}, "header");
+  ExpectRectNear(inner->GetComponent<RectTransform>()->screenRect(), {10, 10, 520, 80}, "inner");
+  ExpectRectNear(icon->GetComponent<RectTransform>()->screenRect(), {10, 40, 50, 50}, "icon");
+
+  header->transform().SetLocalScale({0.5f, 0.5f, 1});  // a scale tween, around the top-centre pivot
+  rig.Frame();
+  ExpectRectNear(icon->GetComponent<RectTransform>()->screenRect(), {140, 20, 25, 25},
+                 "the icon shrinks with its scaled ancestor");
+}
+
+TEST(RectTransform, TransformMovesAreAdoptedAndAnchoredMovesAreWritten) {
+  UiRig rig;
+  SceneObject* o =
+      rig.Element(rig.canvasObject, "Knob", {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 20}, {100, 100});
+  auto* rt = o->GetComponent<RectTransform>();
+  rig.Frame();
+  EXPECT_EQ(Vec2(o->transform().localPosition()), Vec2(10, 20))
+      << "the pivot's place in the parent's space, whose origin is the parent's centre";
+  EXPECT_NEAR(o->transform().position().x, 275, 1e-3f) << "world position: screen px, y up";
+  EXPECT_NEAR(o->transform().position().y, 490, 1e-3f);
+
+  o->transform().SetLocalPosition({-250, 20, 0});  // what a local-position tween does
+  rig.Frame();
+  EXPECT_EQ(rt->anchoredPosition, Vec2(-250, 20));
+  EXPECT_NEAR(rt->screenRect().x, 270 - 125 - 25, 1e-3f);
+
+  rt->SetAnchoredPosition3D({0, -500, 3});  // what an anchored-position tween does
+  rig.Frame();
+  EXPECT_EQ(o->transform().localPosition(), Vec3(0, -500, 3));
+  EXPECT_NEAR(rt->screenRect().y, 480 + 250 - 25, 1e-3f);
+}
+
+TEST(RectTransform, RotatedElementsHitTestAsDrawn) {
+  UiRig rig;
+  UiImage* bar = rig.Box(rig.canvasObject, "Bar", {0, 0}, {400, 40});  // 200×20 px at the centre
+  bar->transform().SetLocalEulerAngles({0, 0, 90});                    // now standing upright
+  rig.Frame();
+  EXPECT_TRUE(rig.ui.IsScreenPointOverUi({270, 480 - 90}));
+  EXPECT_FALSE(rig.ui.IsScreenPointOverUi({270 + 90, 480})) << "where it lay before turning";
+}
+
+}  // namespace
+}  // namespace cs::test

@@ -1,0 +1,199 @@
+// Images: filled geometry (progress bars, radial timers), sprites from textures and sheets,
+// and the fallback for a missing texture.
+#include "engine/ui/ui_image.h"
+
+#include <cmath>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "../content/content_fixture.h"
+#include "engine/core/log.h"
+#include "ui_rig.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace cs::test {
+namespace {
+
+// Area and bounds of everything in the draw list, in screen px.
+struct Coverage {
+  float area = 0;
+  UiRect bounds;
+  Vec2 uvMax{0, 0};
+};
+
+Coverage Measure(const UiDrawList& list) {
+  Coverage c;
+  Vec2 lo(1e9f), hi(-1e9f);
+  for (size_t i = 0; i + 2 < list.indices.size(); i += 3) {
+    const UiVertex& a = list.vertices[list.indices[i]];
+    const UiVertex& b = list.vertices[list.indices[i + 1]];
+    const UiVertex& d = list.vertices[list.indices[i + 2]];
+    const Vec2 ab = b.position - a.position, ad = d.position - a.position;
+    c.area += std::abs(ab.x * ad.y - ab.y * ad.x) * 0.5f;
+    for (const UiVertex* v : {&a, &b, &d}) {
+      lo = glm::min(lo, v->position);
+      hi = glm::max(hi, v->position);
+      c.uvMax = glm::max(c.uvMax, v->uv);
+    }
+  }
+  if (c.area > 0) c.bounds = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+  return c;
+}
+
+struct FillCase {
+  const char* name;
+  FillMethod method;
+  int32_t origin;
+  float amount;
+  float areaShare;  // of the 200×100 px image
+  UiRect bounds;    // screen px; ignored when nothing is drawn
+};
+
+TEST(UiImage, FilledImagesCoverTheirShareOfTheRectangle) {
+  // The image spans x 170..370, y 430..530 on screen.
+  const std::vector<FillCase> cases = {
+      {"horizontal, empty", FillMethod::kHorizontal, 0, 0, 0, {}},
+      {"horizontal, half from the left",
+       FillMethod::kHorizontal,
+       0,
+       0.5f,
+       0.5f,
+       {170, 430, 100, 100}},
+      {"horizontal, half from the right",
+       FillMethod::kHorizontal,
+       1,
+       0.5f,
+       0.5f,
+       {270, 430, 100, 100}},
+      {"horizontal, full", FillMethod::kHorizontal, 0, 1, 1, {170, 430, 200, 100}},
+      {"horizontal, beyond full is full", FillMethod::kHorizontal, 0, 3, 1, {170, 430, 200, 100}},
+      {"vertical, a quarter from the bottom",
+       FillMethod::kVertical,
+       0,
+       0.25f,
+       0.25f,
+       {170, 505, 200, 25}},
+      {"radial, empty", FillMethod::kRadial360, 0, 0, 0, {}},
+      {"radial, a quarter from the bottom, clockwise: the lower-left quarter",
+       FillMethod::kRadial360,
+       0,
+       0.25f,
+       0.25f,
+       {170, 480, 100, 50}},
+      {"radial, half from the bottom, clockwise: the left half",
+       FillMethod::kRadial360,
+       0,
+       0.5f,
+       0.5f,
+       {170, 430, 100, 100}},
+      {"radial, half from the top: the right half",
+       FillMethod::kRadial360,
+       2,
+       0.5f,
+       0.5f,
+       {270, 430, 100, 100}},
+      {"radial, full", FillMethod::kRadial360, 0, 1, 1, {170, 430, 200, 100}},
+  };
+  for (const FillCase& c : cases) {
+    UiRig rig;
+    UiImage* image = rig.Box(rig.canvasObject, "Bar", {0, 0}, {400, 200});
+    image->type = ImageType::kFilled;
+    image->fillMethod = c.method;
+    image->fillOrigin = c.origin;
+    image->fillAmount = c.amount;
+    rig.Frame();
+    const Coverage got = Measure(rig.ui.drawList());
+    EXPECT_NEAR(got.area, c.areaShare * 200 * 100, 1.0f) << c.name;
+    if (c.areaShare > 0) ExpectRectNear(got.bounds, c.bounds, c.name);
+  }
+}
+
+TEST(UiImage, HorizontalFillCutsTheTextureInsteadOfSqueezingIt) {
+  UiRig rig;
+  UiImage* image = rig.Box(rig.canvasObject, "Bar", {0, 0}, {400, 200});
+  image->type = ImageType::kFilled;
+  image->fillAmount = 0.5f;
+  rig.Frame();
+  EXPECT_FLOAT_EQ(Measure(rig.ui.drawList()).uvMax.x, 0.5f);
+}
+
+// A content folder with a 4×2 texture whose right half is a sheet sprite "on".
+class SpriteFolder {
+ public:
+  SpriteFolder() {
+    const uint8_t pixels[4 * 2 * 4] = {};
+    std::filesystem::create_directories(folder_.dir() + "/textures");
+    stbi_write_png((folder_.dir() + "/textures/hud.png").c_str(), 4, 2, 4, pixels, 16);
+    folder_.Write("textures/hud.atlas.json",
+                  R"({"version": 1, "sprites": {"on": [2, 0, 2, 2], "top": [0, 0, 4, 1]}})");
+  }
+  std::string dir() const { return folder_.dir(); }
+
+ private:
+  ContentFolder folder_;
+};
+
+TEST(UiImage, SpritesComeFromTexturesAndSheets) {
+  SpriteFolder folder;
+  UiRig rig({540, 960}, folder.dir());
+  UiImage* whole = rig.Box(rig.canvasObject, "Whole", {-200, 0}, {100, 100});
+  whole->SetSprite("hud");
+  UiImage* on = rig.Box(rig.canvasObject, "On", {200, 0}, {100, 100});
+  on->SetSprite("hud#on");
+  LogCapture log;
+  rig.Frame();
+  EXPECT_TRUE(log.lines().empty());
+  const UiDrawList& list = rig.ui.drawList();
+  ASSERT_EQ(list.batches.size(), 1u) << "both from one texture: one batch";
+  ASSERT_NE(list.batches[0].image, nullptr);
+  EXPECT_EQ(list.batches[0].image->width, 4);
+  // Vertices of each quad: lower-left, upper-left, upper-right, lower-right.
+  EXPECT_EQ(list.vertices[1].uv, Vec2(0, 0));
+  EXPECT_EQ(list.vertices[3].uv, Vec2(1, 1)) << "the whole texture";
+  EXPECT_EQ(list.vertices[5].uv, Vec2(0.5f, 0)) << "the sheet sprite starts half-way";
+  EXPECT_EQ(list.vertices[7].uv, Vec2(1, 1));
+
+  on->SetSprite("hud#top");
+  on->SetNativeSize();
+  rig.Frame();
+  EXPECT_EQ(on->object().GetComponent<RectTransform>()->sizeDelta, Vec2(4, 1));
+}
+
+TEST(UiImage, MissingSpritesLogOnceAndShowTheChecker) {
+  SpriteFolder folder;
+  UiRig rig({540, 960}, folder.dir());
+  LogCapture log;
+  UiImage* a = rig.Box(rig.canvasObject, "A", {-200, 0}, {100, 100});
+  a->SetSprite("icons/nothing_here");
+  UiImage* b = rig.Box(rig.canvasObject, "B", {200, 0}, {100, 100});
+  b->SetSprite("icons/nothing_here");
+  UiImage* c = rig.Box(rig.canvasObject, "C", {0, 200}, {100, 100});
+  c->SetSprite("hud#no_such_sprite");
+  rig.Frame();
+  rig.Frame();
+  const std::vector<LogLine> lines = log.lines();
+  ASSERT_EQ(lines.size(), 2u) << "one line per missing name, however many use it";
+  EXPECT_TRUE(log.Contains(LogLevel::kError, "icons/nothing_here"));
+  EXPECT_TRUE(log.Contains(LogLevel::kError, "[Canvas/A]")) << "names the object that asked";
+  EXPECT_TRUE(log.Contains(LogLevel::kError, "no_such_sprite"));
+  const UiDrawList& list = rig.ui.drawList();
+  ASSERT_FALSE(list.batches.empty());
+  const Image* checker = list.batches[0].image;
+  ASSERT_NE(checker, nullptr);
+  EXPECT_EQ(checker->pixels[0], 255);
+  EXPECT_EQ(checker->pixels[1], 0);
+  EXPECT_EQ(checker->pixels[2], 255) << "magenta";
+}
+
+}  // namespace
+}  // namespace cs::test
