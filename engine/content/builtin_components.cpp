@@ -1,6 +1,7 @@
 #include "engine/content/builtin_components.h"
 
 #include "engine/anim/animator.h"
+#include "engine/audio/sound_player.h"
 #include "engine/core/component_registry.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -23,6 +24,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.Register<TrailRenderer>();
   registry.Register<ParticleSystem>();
   registry.Register<Animator>();
+  registry.Register<SoundPlayer>();
   registry.Register<RectTransform>();
   registry.Register<Canvas>();
   registry.Register<CanvasGroup>();

@@ -1,0 +1,185 @@
+#pragma once
+// The audio system: one-shot sound clips on mixer channels and one looped background music,
+// played through SDL2_mixer.
+//
+// Setup and access:
+//   AudioConfig config;
+//   config.soundsDir = contentDir + "/sounds";
+//   config.driver = headless ? "dummy" : "";
+//   world.AddSystem(std::make_unique<AudioSystem>(world.time(), config));
+//   AudioSystem* audio = AudioSystem::Of(world());   // nullptr when the program has none
+//   audio->PlayOneShot("hit_thud", 0.5f);
+//
+// Contract:
+// - Never fatal, never blocking the game: when the device cannot be opened, one error line is
+//   logged and the system runs silent (every call still works and plays() still records).
+// - Clips are `<soundsDir>/<name>.wav`, else `<name>.ogg`, decoded once on first use (or by
+//   Preload/PreloadAll at start-up, which keeps disk reads out of frames) and kept until the
+//   system goes. A clip that is missing or cannot be decoded logs one error line naming it and
+//   then plays as silence, without logging again.
+// - One-shots take a free channel; when all `channels` are busy the oldest one-shot is cut off
+//   for the new one (a fresh hit matters more than the tail of an old one).
+// - Volumes are 0..1 (clamped; NaN reads as 0), linear.
+// - Mute silences the sounds playing now and those started while muted; unmute brings them back
+//   at their own volumes. Pause/Resume hold and restart everything for the app going to the
+//   background; a one-shot asked for while paused is dropped (it would be stale on return), and
+//   music asked for while paused starts on Resume.
+// - Main thread only. The mixer runs on SDL's audio thread; this class never calls back from it
+//   except for the optional output meter, which only writes atomics.
+// - Steady-state plays allocate nothing: clip lookup is by string_view, the play log is reserved.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/world.h"
+
+struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
+
+namespace cs {
+
+class Time;
+
+struct AudioConfig {
+  /// Folder of the clips. "" = none (every clip reads as missing).
+  std::string soundsDir;
+  /// SDL audio driver: "" = SDL's choice (the SDL_AUDIODRIVER variable, else the platform's);
+  /// "dummy" for tests and headless runs (plays in time, outputs nothing); any other name that
+  /// SDL does not know makes the system run silent.
+  std::string driver;
+  /// Mixer channels, the most one-shots heard at once. [Limit: >= 1] [Default: 16]
+  int channels = 16;
+  /// [Units: Hz] [Default: 44100]
+  int frequency = 44100;
+  /// Frames per mixing block: latency versus underruns. [Default: 1024, about 23 ms]
+  int blockFrames = 1024;
+  /// Measure the mixed output (outputPeak, mixedBlocks) on the audio thread. Tests and the
+  /// diagnostics overlay use it; the game does not need it. [Default: off]
+  bool meterOutput = false;
+};
+
+/// One started one-shot. A stale voice (finished, cut off, or its channel reused) reads as not
+/// playing, and stopping it does nothing.
+struct SoundVoice {
+  int32_t channel = -1;
+  uint64_t start = 0;  ///< which start on the system this was (1, 2, …): tells reuses apart
+  bool valid() const { return channel >= 0; }
+};
+
+/// A record of one accepted PlayOneShot, for tests and diagnostics.
+struct PlayedSound {
+  std::string_view clip;  ///< points at the system's clip table; valid while the system lives
+  float volume;           ///< after clamping, before mute
+  int64_t frame;          ///< Time::frameCount() when it was asked for
+  bool muted;             ///< started while muted (silent until unmuted)
+};
+
+class AudioSystem final : public WorldSystem {
+ public:
+  /// Opens the device now. `clock` stamps the play log and must outlive the system.
+  AudioSystem(const Time& clock, AudioConfig config);
+  ~AudioSystem() override;
+  AudioSystem(const AudioSystem&) = delete;
+  AudioSystem& operator=(const AudioSystem&) = delete;
+
+  static AudioSystem* Of(World& world) { return world.GetSystem<AudioSystem>(); }
+
+  /// True when a device is open and sounds are heard.
+  bool isOpen() const { return open_; }
+
+  // ---- Clips --------------------------------------------------------------------------------
+  /// Decodes `clip` now if it is not loaded yet. False (with the one error line) if unusable.
+  /// While silent, true when the file exists.
+  bool Preload(std::string_view clip);
+  /// Preloads every .wav and .ogg file in the sounds folder. Returns how many are usable.
+  int PreloadAll();
+  /// [Units: s] the clip's length; 0 when it is missing, broken or the system is silent.
+  float ClipSeconds(std::string_view clip);
+
+  // ---- One-shots ----------------------------------------------------------------------------
+  /// Plays `clip` once at `volume`. An invalid voice when nothing starts (missing clip, paused,
+  /// silent device); "" plays nothing and logs nothing.
+  SoundVoice PlayOneShot(std::string_view clip, float volume = 1.0f);
+  bool IsPlaying(SoundVoice voice) const;
+  void Stop(SoundVoice voice);
+
+  // ---- Music --------------------------------------------------------------------------------
+  /// Starts `music` (a clip name, same folder), replacing any music playing; `loop` repeats it
+  /// until StopMusic.
+  void PlayMusic(std::string_view music, bool loop = true);
+  void StopMusic();
+  /// [Limit: 0..1] [Default: 1]
+  void SetMusicVolume(float volume);
+  bool musicPlaying() const;
+
+  // ---- Global state -------------------------------------------------------------------------
+  /// Stops every one-shot and the music.
+  void StopAll();
+  void SetMuted(bool muted);
+  bool muted() const { return muted_; }
+  /// The app goes to the background / comes back. Twice in a row is harmless.
+  void Pause();
+  void Resume();
+  bool paused() const { return paused_; }
+
+  // ---- Records and meters -------------------------------------------------------------------
+  /// Accepted one-shots, oldest first; the oldest half is dropped when kPlayLogCapacity fills.
+  std::span<const PlayedSound> played() const { return played_; }
+  void ClearPlayed() { played_.clear(); }
+  static constexpr size_t kPlayLogCapacity = 1024;
+  /// With meterOutput: the largest absolute sample (0..1) mixed since the last call, then reset.
+  float TakeOutputPeak();
+  /// With meterOutput: blocks mixed so far.
+  uint64_t mixedBlocks() const { return mixedBlocks_.load(std::memory_order_acquire); }
+
+  void OnPhase(World&, FramePhase) override {}
+  void OnShutdown(World&) override { StopAll(); }
+
+ private:
+  struct Clip {
+    Mix_Chunk* chunk = nullptr;
+    bool usable = false;
+  };
+  struct Music {
+    Mix_Music* music = nullptr;
+    bool usable = false;
+  };
+
+  bool OpenDevice();
+  void CloseDevice();
+  // The clip table entry for `name`, created (and loaded, and reported) on first sight.
+  std::map<std::string, Clip, std::less<>>::iterator FindOrLoad(std::string_view name);
+  std::map<std::string, Music, std::less<>>::iterator FindOrLoadMusic(std::string_view name);
+  // Path of the first existing "<dir>/<name>.wav|.ogg", or "" (with the error line).
+  std::string ResolvePath(std::string_view name, const char* what);
+  int TakeChannel();
+  void Record(std::string_view clip, float volume);
+  void StartMusic(Mix_Music* music, bool loop);
+  void ApplyMusicVolume();
+  static void MeterCallback(void* self, uint8_t* stream, int bytes);
+
+  const Time& clock_;
+  AudioConfig config_;
+  bool open_ = false;
+  bool muted_ = false;
+  bool paused_ = false;
+  float musicVolume_ = 1.0f;
+  int bytesPerSecond_ = 0;  // of decoded clips, in the device's format
+  std::map<std::string, Clip, std::less<>> clips_;
+  std::map<std::string, Music, std::less<>> music_;
+  Mix_Music* currentMusic_ = nullptr;
+  Mix_Music* pendingMusic_ = nullptr;  // asked for while paused
+  bool pendingLoop_ = true;
+  std::vector<uint64_t> starts_;  // per channel: startCount_ when its current sound started
+  uint64_t startCount_ = 0;
+  std::vector<PlayedSound> played_;
+  std::atomic<int32_t> peak_{0};  // in 1/32768 units
+  std::atomic<uint64_t> mixedBlocks_{0};
+};
+
+}  // namespace cs
