@@ -3,6 +3,9 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/sound_player.h"
 #include "engine/core/component_registry.h"
+#include "engine/nav/navigation_agent.h"
+#include "engine/nav/navigation_obstacle.h"
+#include "engine/nav/navigation_surface.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -23,6 +26,9 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.Register<Light>();
   registry.Register<TrailRenderer>();
   registry.Register<ParticleSystem>();
+  registry.Register<NavigationSurface>();
+  registry.Register<NavigationAgent>();
+  registry.Register<NavigationObstacle>();
   registry.Register<Animator>();
   registry.Register<SoundPlayer>();
   registry.Register<RectTransform>();
