@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kPadding = 1;
 constexpr int kFirstAtlasHeight = 256;
+constexpr int kWhiteBlock = 4;  // texels; sampled at its centre, so filtering sees only white
 
 uint64_t GlyphKey(uint32_t codepoint, int pixelSize) {
   return (static_cast<uint64_t>(codepoint) << 16) | static_cast<uint64_t>(pixelSize);
@@ -51,11 +52,21 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error) {
     return nullptr;
   }
   font->atlas_.Resize(kAtlasWidth, kFirstAtlasHeight);
+  int x = 0, y = 0;
+  font->Place(kWhiteBlock, kWhiteBlock, x, y);  // the first block: at (0, 0)
+  for (int j = 0; j < kWhiteBlock; ++j)
+    for (int i = 0; i < kWhiteBlock; ++i)
+      std::memset(font->atlas_.at(x + i, y + j), 255, 4);
   return font;
 }
 
 Font::Font() = default;
 Font::~Font() = default;
+
+Vec2 Font::whiteUv() const {
+  return Vec2(kWhiteBlock * 0.5f) /
+         Vec2(static_cast<float>(atlas_.width), static_cast<float>(atlas_.height));
+}
 
 int Font::ClampPixelSize(float pixelSize) {
   if (!(pixelSize >= 1.0f)) return 1;  // NaN too

@@ -7,7 +7,7 @@
 // - The atlas grows in height (its width stays) when it fills; glyph rectangles stay where they
 //   are, so texture coordinates are computed from pixels and the atlas's current size. Each
 //   change bumps the image's `version`. Past the largest height, new glyphs draw nothing (one
-//   error line).
+//   error line). A small white block at the atlas's corner serves plain-colour draws.
 // - Sizes are the em size in pixels, clamped to 1..kMaxPixelSize; larger texts scale up the
 //   largest raster.
 // - Rasterising allocates; a glyph that is already in the atlas costs one hash lookup.
@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/render/image.h"
 
 struct stbtt_fontinfo;
@@ -57,6 +58,9 @@ class Font {
 
   const std::string& path() const { return path_; }
   const Image& atlas() const { return atlas_; }
+  /// Texture coordinates of an opaque white texel of the atlas (plain-colour draws use it to
+  /// share the text's batch).
+  Vec2 whiteUv() const;
   /// How often the atlas has grown (texture coordinates computed before a growth are stale).
   uint32_t growthCount() const { return growthCount_; }
 

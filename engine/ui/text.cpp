@@ -36,7 +36,7 @@ void Text::Paint(UiPaintContext& ctx) {
   const TextStyle style = Style();
   if (f != builtFont_ || text != builtText_ || !(style == builtStyle_) ||
       !(ctx.rect == builtRect_) || ctx.canvasScale != builtScale_) {
-    layout_ = LayoutText(*f, text, ctx.rect, style, ctx.canvasScale, glyphs_);
+    layout_ = LayoutText(*f, text, ctx.rect, style, ctx.canvasScale, glyphs_, scratch_);
     builtFont_ = f;
     builtText_ = text;
     builtStyle_ = style;
@@ -47,7 +47,7 @@ void Text::Paint(UiPaintContext& ctx) {
   if (c.a <= 0.0f || glyphs_.empty()) return;
   const Image& atlas = f->atlas();
   const Vec2 texel(1.0f / static_cast<float>(atlas.width), 1.0f / static_cast<float>(atlas.height));
-  ctx.painter.SetImage(&atlas);
+  ctx.painter.SetImage(&atlas, f->whiteUv());
   for (const GlyphQuad& q : glyphs_) {
     const UiRect& r = q.rect;
     const Vec2 corners[4] = {ctx.toScreen.Apply(r.min()), ctx.toScreen.Apply({r.x, r.y + r.height}),

@@ -49,6 +49,7 @@ class Text final : public Graphic {
 
   std::vector<GlyphQuad> glyphs_;
   TextLayoutResult layout_;
+  TextLayoutScratch scratch_;
   // What the glyphs were built from; any difference rebuilds them.
   std::string builtText_;
   TextStyle builtStyle_;

@@ -10,10 +10,7 @@ namespace {
 
 constexpr uint32_t kReplacement = 0xFFFD;
 
-struct Line {
-  size_t begin = 0;
-  size_t end = 0;  // one past the last code point drawn
-};
+using Line = TextLayoutScratch::Line;
 
 // Advances of a run of code points, in reference units; kerning applies inside the run only.
 struct Measure {
@@ -121,7 +118,8 @@ void DecodeUtf8(std::string_view s, std::vector<uint32_t>& out) {
 }
 
 TextLayoutResult LayoutText(Font& font, std::string_view utf8, const UiRect& rect,
-                            const TextStyle& style, float pixelScale, std::vector<GlyphQuad>& out) {
+                            const TextStyle& style, float pixelScale, std::vector<GlyphQuad>& out,
+                            TextLayoutScratch& scratch) {
   out.clear();
   TextLayoutResult result;
   if (!(style.fontSize > 0) || utf8.empty()) return result;
@@ -131,15 +129,20 @@ TextLayoutResult LayoutText(Font& font, std::string_view utf8, const UiRect& rec
   const float lineHeight = metrics.lineHeight() * k * style.lineSpacing;
   const float ascent = metrics.ascent * k;
 
-  std::vector<uint32_t> cps;
+  std::vector<uint32_t>& cps = scratch.codepoints;
+  cps.clear();
   DecodeUtf8(utf8, cps);
-  std::vector<float> advance(cps.size()), kern(cps.size(), 0.0f);
+  std::vector<float>& advance = scratch.advance;
+  std::vector<float>& kern = scratch.kern;
+  advance.assign(cps.size(), 0.0f);
+  kern.assign(cps.size(), 0.0f);
   for (size_t i = 0; i < cps.size(); ++i) {
     advance[i] = font.GetGlyph(cps[i], px).advance * k;
     if (i > 0) kern[i] = font.Kerning(cps[i - 1], cps[i], px) * k;
   }
   const Measure measure{advance, kern};
-  std::vector<Line> lines;
+  std::vector<Line>& lines = scratch.lines;
+  lines.clear();
   BreakLines(cps, measure, style.horizontalOverflow == HorizontalOverflow::kWrap, rect.width,
              lines);
   if (style.verticalOverflow == VerticalOverflow::kTruncate && lineHeight > 0) {

@@ -77,10 +77,24 @@ struct TextLayoutResult {
   Vec2 size{0, 0};    ///< [Units: reference px] widest line × lines' height
 };
 
+/// Working memory of LayoutText, kept by its caller so that laying a text out again (a counter
+/// that changes) reuses it instead of allocating.
+struct TextLayoutScratch {
+  struct Line {
+    size_t begin = 0;
+    size_t end = 0;  ///< one past the last code point drawn
+  };
+  std::vector<uint32_t> codepoints;
+  std::vector<float> advance;
+  std::vector<float> kern;  ///< kern[i]: between code points i-1 and i
+  std::vector<Line> lines;
+};
+
 /// Lays `utf8` out inside `rect` and replaces the contents of `out` with its glyphs. Rasterises
 /// glyphs the font does not have yet. `pixelScale`: screen px per reference unit.
 TextLayoutResult LayoutText(Font& font, std::string_view utf8, const UiRect& rect,
-                            const TextStyle& style, float pixelScale, std::vector<GlyphQuad>& out);
+                            const TextStyle& style, float pixelScale, std::vector<GlyphQuad>& out,
+                            TextLayoutScratch& scratch);
 
 /// Decodes UTF-8 into code points, invalid bytes as U+FFFD. Appends to `out`.
 void DecodeUtf8(std::string_view utf8, std::vector<uint32_t>& out);

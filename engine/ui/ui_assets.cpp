@@ -1,26 +1,12 @@
 #include "engine/ui/ui_assets.h"
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
-
-// stb is third-party code; its warnings are not ours to fix. STB_IMAGE_STATIC keeps it private to
-// this file.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wdouble-promotion"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_FAILURE_USERMSG
-#include <stb_image.h>
-#pragma GCC diagnostic pop
+#include "engine/render/image_file.h"
 
 namespace cs {
 namespace {
@@ -32,20 +18,6 @@ std::string WithExtension(std::string_view name, std::string_view ext) {
   std::string file(name);
   if (std::filesystem::path(file).extension().empty()) file += ext;
   return file;
-}
-
-bool LoadImage(const std::string& path, Image& image, std::string& error) {
-  int w = 0, h = 0, channels = 0;
-  stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
-  if (!data) {
-    const char* reason = stbi_failure_reason();
-    error = path + ": " + (reason ? reason : "cannot read the image");
-    return false;
-  }
-  image.Resize(w, h);
-  std::memcpy(image.pixels.data(), data, image.pixels.size());
-  stbi_image_free(data);
-  return true;
 }
 
 bool ReadRect(const nlohmann::json& j, Vec4& out) {
@@ -69,11 +41,13 @@ const Image* UiAssets::Texture(const std::string& file, std::string& error) {
     if (!it->second) error = textureErrors_[file];
     return it->second.get();
   }
-  auto image = std::make_unique<Image>();
-  const std::string path = contentDir_ + "/textures/" + file;
-  if (!LoadImage(path, *image, error)) {
+  ImageLoadResult loaded = LoadImageFile(contentDir_ + "/textures/" + file);
+  std::unique_ptr<Image> image;
+  if (loaded.ok()) {
+    image = std::make_unique<Image>(std::move(loaded.image));
+  } else {
+    error = loaded.error;
     textureErrors_[file] = error;
-    image.reset();
   }
   return (textures_[file] = std::move(image)).get();
 }

@@ -5,7 +5,7 @@
 //
 // Names, as templates write them:
 // - sprite "icons/disc": the whole texture content/textures/icons/disc.png (another extension
-//   may be given: "icons/disc.jpg"). Read through stb_image, any format it knows.
+//   may be given: "icons/disc.jpg"). Read through stb_image (engine/render/image_file.h).
 // - sprite "hud#sound_on": the rectangle "sound_on" of the texture content/textures/hud.png, as
 //   listed in the sheet beside it, content/textures/hud.atlas.json:
 //     {"version": 1, "sprites": {"sound_on": [x, y, width, height], ...}}

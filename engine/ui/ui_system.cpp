@@ -77,7 +77,7 @@ void UiSystem::Layout() {
 }
 
 void UiSystem::LayoutPass() {
-  drawList_.Clear();
+  painter_.Reset();
   hits_.clear();
   const Vec2 screen = world_.input().screenSize();
   screenHeight_ = screen.y;

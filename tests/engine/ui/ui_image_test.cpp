@@ -9,17 +9,8 @@
 
 #include "../content/content_fixture.h"
 #include "engine/core/log.h"
+#include "engine/render/image_file.h"
 #include "ui_rig.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
 
 namespace cs::test {
 namespace {
@@ -131,9 +122,10 @@ TEST(UiImage, HorizontalFillCutsTheTextureInsteadOfSqueezingIt) {
 class SpriteFolder {
  public:
   SpriteFolder() {
-    const uint8_t pixels[4 * 2 * 4] = {};
+    Image texture;
+    texture.Resize(4, 2);
     std::filesystem::create_directories(folder_.dir() + "/textures");
-    stbi_write_png((folder_.dir() + "/textures/hud.png").c_str(), 4, 2, 4, pixels, 16);
+    EXPECT_EQ(WritePng(folder_.dir() + "/textures/hud.png", texture), "");
     folder_.Write("textures/hud.atlas.json",
                   R"({"version": 1, "sprites": {"on": [2, 0, 2, 2], "top": [0, 0, 4, 1]}})");
   }

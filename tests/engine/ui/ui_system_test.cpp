@@ -47,6 +47,29 @@ TEST(UiSystem, DrawListFollowsTheHierarchyAndTheCanvasOrder) {
   EXPECT_EQ(rig.ui.GraphicAt({270, 480})->object().name(), "Back") << "the top canvas is hit";
 }
 
+TEST(UiSystem, PanelsAndLabelsOfOneFontShareOneDrawCall) {
+  UiRig rig;
+  UiImage* panel = rig.Box(rig.canvasObject, "Panel", {0, 0}, {800, 800}, kRed);
+  SceneObject* title = rig.Element(&panel->object(), "Title", {0, 1}, {1, 1}, {0, -60}, {0, 100});
+  title->AddComponent<Text>()->SetText("PAUSED");
+  rig.Box(&panel->object(), "Divider", {0, 0}, {600, 8}, kGreen);
+  rig.Box(rig.canvasObject, "Badge", {0, 500}, {100, 100}, kBlue)->SetSprite("no/such/texture");
+  rig.Frame();
+  const UiDrawList& list = rig.ui.drawList();
+  ASSERT_EQ(list.batches.size(), 2u) << "the text's atlas, then the (missing) sprite's texture";
+  const Image& atlas = rig.ui.assets().DefaultFont()->atlas();
+  EXPECT_EQ(list.batches[0].image, &atlas);
+  EXPECT_EQ(QuadColors(list).front(), kRed) << "the panel still draws first";
+  EXPECT_EQ(QuadColors(list).back(), kBlue);
+  for (const UiVertex& v : list.vertices) {  // the plain quads sample a white texel
+    if (v.color == kRed || v.color == kGreen) {
+      const uint8_t* texel =
+          atlas.at(static_cast<int>(v.uv.x * atlas.width), static_cast<int>(v.uv.y * atlas.height));
+      EXPECT_EQ(texel[0] + texel[1] + texel[2] + texel[3], 4 * 255);
+    }
+  }
+}
+
 TEST(UiSystem, CanvasGroupsFadeTheirSubtree) {
   UiRig rig;
   UiImage* panel = rig.Box(rig.canvasObject, "Panel", {0, 0}, {400, 400}, {1, 1, 1, 0.5f});
