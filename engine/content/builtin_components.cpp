@@ -14,6 +14,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
@@ -34,6 +35,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.Register<RectTransform>();
   registry.Register<Canvas>();
   registry.Register<CanvasGroup>();
+  registry.Register<LayoutGroup>();
   registry.Register<UiImage>();
   registry.Register<Text>();
   registry.Register<Button>();

@@ -6,6 +6,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/layout_group.h"
 
 namespace cs {
 
@@ -85,6 +86,7 @@ void RectTransform::OnCreated() {
     if (auto* g = dynamic_cast<Graphic*>(c); g && !graphic_) graphic_ = g;
     if (auto* b = dynamic_cast<Button*>(c); b && !button_) button_ = b;
     if (auto* cg = dynamic_cast<CanvasGroup*>(c); cg && !group_) group_ = cg;
+    if (auto* lg = dynamic_cast<LayoutGroup*>(c); lg && !layoutGroup_) layoutGroup_ = lg;
   }
 }
 

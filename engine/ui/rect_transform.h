@@ -24,8 +24,8 @@
 //
 // Layout runs once per frame in the UI system's render phase; the results below (rect, screen
 // mapping) are those of the latest layout. Every object under a canvas needs a RectTransform;
-// graphics, buttons and canvas groups add one if their object has none. An object without one
-// ends the UI tree: it and its children are not laid out.
+// graphics, buttons, canvas groups and layout groups add one if their object has none. An object
+// without one ends the UI tree: it and its children are not laid out.
 
 #include "engine/core/component.h"
 #include "engine/ui/ui_rect.h"
@@ -35,6 +35,7 @@ namespace cs {
 class Button;
 class CanvasGroup;
 class Graphic;
+class LayoutGroup;
 
 class RectTransform final : public Component {
  public:
@@ -75,6 +76,7 @@ class RectTransform final : public Component {
   Graphic* graphic() const { return graphic_; }
   Button* button() const { return button_; }
   CanvasGroup* canvasGroup() const { return group_; }
+  LayoutGroup* layoutGroup() const { return layoutGroup_; }
 
   // ---- Called by the UI system -----------------------------------------------------------------
   /// Computes the rectangle inside `parentRect` (the parent's local rect) and writes the
@@ -91,6 +93,7 @@ class RectTransform final : public Component {
   friend class Graphic;
   friend class Button;
   friend class CanvasGroup;
+  friend class LayoutGroup;
 
   UiRect rect_;
   UiRect parentRect_;
@@ -101,6 +104,7 @@ class RectTransform final : public Component {
   Graphic* graphic_ = nullptr;
   Button* button_ = nullptr;
   CanvasGroup* group_ = nullptr;
+  LayoutGroup* layoutGroup_ = nullptr;
 };
 
 /// The object's RectTransform, added (with its defaults) when it has none.

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
 
 namespace cs {
@@ -124,14 +126,29 @@ void UiSystem::LayoutNode(RectTransform& rt, Inherited state) {
     if (graphic->raycastTarget && state.blocksRaycasts)
       hits_.push_back({graphic, state.button, rt.rect(), rt.toScreen()});
   }
+  if (LayoutGroup* group = rt.layoutGroup()) group->Arrange(rt.rect());
   for (size_t i = 0; i < o.childCount(); ++i) {
     SceneObject* child = o.child(i);
     if (!child->activeInHierarchy()) continue;
     auto* childRt = child->GetComponent<RectTransform>();
-    if (!childRt) continue;
+    if (!childRt) {
+      WarnNotLaidOut(*child);
+      continue;
+    }
     childRt->LayoutInParent(rt.rect());
     LayoutNode(*childRt, state);
   }
+}
+
+void UiSystem::WarnNotLaidOut(SceneObject& object) {
+  for (const Ref<SceneObject>& o : warnedNoRect_)
+    if (o.get() == &object) return;
+  std::erase_if(warnedNoRect_, [](const Ref<SceneObject>& o) { return !o; });
+  warnedNoRect_.emplace_back(&object);
+  log::Warn(
+      "UI: [{}] is under a canvas but has no RectTransform; it and its children are not "
+      "drawn (add a RectTransform)",
+      object.Path());
 }
 
 // ---- Pointer ------------------------------------------------------------------------------

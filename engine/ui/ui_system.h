@@ -99,6 +99,8 @@ class UiSystem final : public WorldSystem {
   void LayoutCanvas(Canvas& canvas, Vec2 screen);
   void LayoutNode(RectTransform& rt, Inherited state);
   const HitTarget* TargetAt(Vec2 screenPx) const;
+  // One warning per object that interrupts a UI tree.
+  void WarnNotLaidOut(SceneObject& object);
 
   World& world_;
   UiAssets assets_;
@@ -110,6 +112,7 @@ class UiSystem final : public WorldSystem {
   float screenHeight_ = 0;
   float canvasScale_ = 1;
   Ref<Button> pressed_;  // the button the primary touch went down on
+  std::vector<Ref<SceneObject>> warnedNoRect_;
 };
 
 }  // namespace cs

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/layout_group.h"
 #include "ui_rig.h"
 
 namespace cs::test {
@@ -118,6 +119,42 @@ TEST(RectTransform, RotatedElementsHitTestAsDrawn) {
   rig.Frame();
   EXPECT_TRUE(rig.ui.IsScreenPointOverUi({270, 480 - 90}));
   EXPECT_FALSE(rig.ui.IsScreenPointOverUi({270 + 90, 480})) << "where it lay before turning";
+}
+
+TEST(LayoutGroup, RowsFollowTheChildrenAsTheyComeAndGo) {
+  UiRig rig;  // 540×960, half scale: the 600×200 counter spans x 120..420, y 380..480
+  SceneObject* counter =
+      rig.Element(rig.canvasObject, "Counter", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 100}, {600, 200});
+  auto* group = counter->AddComponent<LayoutGroup>();
+  group->spacing = 20;
+  group->childAlignment = TextAnchor::kMiddleCenter;
+  std::vector<UiImage*> icons;
+  for (int i = 0; i < 3; ++i)  // wherever each was placed, the group puts it in the row
+    icons.push_back(rig.Box(counter, "Icon", {37.0f * i, -50}, {100, 100}));
+  rig.Frame();
+  auto screenX = [](UiImage* icon) {
+    return icon->object().GetComponent<RectTransform>()->screenRect().x;
+  };
+  // 3 × 100 + 2 × 20 = 340 wide, centred in 600: from 130, i.e. 65 px right of the left edge.
+  EXPECT_NEAR(screenX(icons[0]), 120 + 65, 1e-3f);
+  EXPECT_NEAR(screenX(icons[1]), 120 + 65 + 60, 1e-3f);
+  EXPECT_NEAR(screenX(icons[2]), 120 + 65 + 120, 1e-3f);
+  EXPECT_NEAR(icons[0]->object().GetComponent<RectTransform>()->screenRect().y, 405, 1e-3f);
+
+  rig.world.Destroy(&icons[2]->object());  // a shot used: the newest icon goes
+  icons[0]->object().SetActive(false);
+  rig.Frame();
+  EXPECT_NEAR(screenX(icons[1]), 120 + 125, 1e-3f) << "alone, centred";
+
+  group->axis = LayoutAxis::kVertical;
+  group->childAlignment = TextAnchor::kUpperLeft;
+  group->padding = {10, 0, 30, 0};
+  icons[0]->object().SetActive(true);
+  rig.Frame();
+  const UiRect first = icons[0]->object().GetComponent<RectTransform>()->screenRect();
+  const UiRect second = icons[1]->object().GetComponent<RectTransform>()->screenRect();
+  ExpectRectNear(first, {125, 395, 50, 50}, "a column from the padded corner");
+  ExpectRectNear(second, {125, 455, 50, 50}, "the next one below it");
 }
 
 }  // namespace

@@ -139,6 +139,28 @@ TEST(Text, GlyphsAreRasterisedForTheScreenSize) {
   EXPECT_NEAR(a->glyphs()[0].rect.width, b->glyphs()[0].rect.width, 1.5f);
 }
 
+TEST(Text, LabelsDrawnBeforeTheAtlasGrowsKeepTheirTexelsRight) {
+  UiRig rig({1080, 1920});  // scale 1: glyph rasters as large as the reference sizes
+  Text* small = Label(rig, "SMALL", {600, 200}, 40);
+  Text* huge = Label(rig, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", {1000, 1900}, 250);
+  huge->verticalOverflow = VerticalOverflow::kOverflow;
+  const Font* font = rig.ui.assets().DefaultFont();
+  const int heightBefore = font->atlas().height;
+  rig.Frame();
+  const Image& atlas = font->atlas();
+  ASSERT_GT(atlas.height, heightBefore) << "the large glyphs made the atlas grow";
+  // The small label was drawn first, before the growth: its texture coordinates must still
+  // point at its glyphs' texels in the grown atlas.
+  const UiDrawList& list = rig.ui.drawList();
+  ASSERT_EQ(small->glyphs().size(), 5u);
+  for (size_t i = 0; i < small->glyphs().size(); ++i) {
+    const GlyphQuad& g = small->glyphs()[i];
+    const Vec2 upperLeft = list.vertices[i * 4 + 1].uv;
+    EXPECT_NEAR(upperLeft.x * atlas.width, g.atlasX, 1e-2f);
+    EXPECT_NEAR(upperLeft.y * atlas.height, g.atlasY, 1e-2f);
+  }
+}
+
 TEST(Text, Utf8DecodingReplacesBrokenBytes) {
   std::vector<uint32_t> cps;
   DecodeUtf8("A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xFFZ\xE2\x82", cps);

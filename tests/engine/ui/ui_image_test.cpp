@@ -10,6 +10,7 @@
 #include "../content/content_fixture.h"
 #include "engine/core/log.h"
 #include "engine/render/image_file.h"
+#include "engine/tween/tween_system.h"
 #include "ui_rig.h"
 
 namespace cs::test {
@@ -185,6 +186,26 @@ TEST(UiImage, MissingSpritesLogOnceAndShowTheChecker) {
   EXPECT_EQ(checker->pixels[0], 255);
   EXPECT_EQ(checker->pixels[1], 0);
   EXPECT_EQ(checker->pixels[2], 255) << "magenta";
+}
+
+TEST(UiImage, ColourTweensDriveImagesAndTexts) {
+  UiRig rig;
+  rig.world.AddSystem(std::make_unique<TweenSystem>());
+  UiImage* fader = rig.Box(rig.canvasObject, "Fader", {0, 0}, {1080, 1920}, {0, 0, 0, 1});
+  SceneObject* o = rig.Element(rig.canvasObject, "Title", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  auto* title = o->AddComponent<Text>();
+  title->SetText("LEVEL 3");
+  Tweens(rig.world).Fade(*fader, 0, 0.5f);
+  Tweens(rig.world).Tint(*title, {1, 0, 0, 1}, 0.5f);
+  for (int i = 0; i < 40; ++i)
+    rig.Frame();
+  EXPECT_EQ(fader->color, (Color{0, 0, 0, 0})) << "only the alpha faded";
+  EXPECT_EQ(title->color, (Color{1, 0, 0, 1}));
+  const UiDrawList& list = rig.ui.drawList();
+  ASSERT_FALSE(list.vertices.empty());
+  EXPECT_EQ(list.vertices.front().color, (Color{1, 0, 0, 1}))
+      << "the faded-out image draws nothing; the red title draws first";
+  EXPECT_TRUE(rig.ui.IsScreenPointOverUi({10, 10})) << "but still catches touches";
 }
 
 }  // namespace

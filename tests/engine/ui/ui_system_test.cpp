@@ -70,6 +70,18 @@ TEST(UiSystem, PanelsAndLabelsOfOneFontShareOneDrawCall) {
   }
 }
 
+TEST(UiSystem, AnObjectWithoutRectTransformIsReportedOnceAndSkipped) {
+  UiRig rig;
+  SceneObject* holder = rig.world.CreateObject("Holder", rig.canvasObject);
+  rig.Box(holder, "Icon", {0, 0}, {100, 100});
+  LogCapture log;
+  rig.Frame();
+  rig.Frame();
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(log.Contains(LogLevel::kWarn, "[Canvas/Holder]"));
+  EXPECT_TRUE(rig.ui.drawList().vertices.empty());
+}
+
 TEST(UiSystem, CanvasGroupsFadeTheirSubtree) {
   UiRig rig;
   UiImage* panel = rig.Box(rig.canvasObject, "Panel", {0, 0}, {400, 400}, {1, 1, 1, 0.5f});
