@@ -26,6 +26,9 @@ constexpr float kMovedTolerance = 1e-4f;
 // Closer than this to the end of its path counts as arrived, whatever stoppingDistance says:
 // steering converges on the end point but never quite lands on it. [Units: m]
 constexpr float kArrivalTolerance = 0.05f;
+// Farthest a destination may slide from where its path was planned before it is planned again.
+// [Units: m]
+constexpr float kMaxSlide = 1.0f;
 // Cap on the speed limit raised inside Detour's slow-down zone (see CrowdParams).
 constexpr float kMaxBrakeBoost = 8.0f;
 
@@ -108,10 +111,9 @@ bool NavigationAgent::SetDestination(const Vec3& target) {
     return destinationAccepted_;
   destination_ = target;
   hasDestination_ = true;
-  hasTarget_ = false;
-  arrived_ = false;
   destinationAccepted_ = false;
   if (!surface_) {
+    arrived_ = hasTarget_ = false;
     // Joining plans the path itself.
     if (system_ && LookDue()) WarnIfNoMesh(Join());
     if (!surface_) remaining_ = glm::distance(transform().position(), target);
@@ -119,7 +121,7 @@ bool NavigationAgent::SetDestination(const Vec3& target) {
   }
   if (isStopped) {
     // Planned when the agent goes on.
-    pathRequested_ = false;
+    arrived_ = pathRequested_ = false;
     return destinationAccepted_ = true;
   }
   return RequestPath();
@@ -260,10 +262,7 @@ bool NavigationAgent::PlaceOnCurrent(const Vec3& feet) {
   lastMeshPosition_ = hold_ = p;
   velocity_ = Vec3(0);
   pathRequested_ = false;
-  if (!isStopped && hasDestination_) {
-    arrived_ = false;
-    RequestPath();
-  }
+  if (!isStopped && hasDestination_) RequestPath();
   return true;
 }
 
@@ -290,7 +289,7 @@ void NavigationAgent::BeforeCrowdStep() {
   p.height = std::max(height, 0.01f);
   p.maxAcceleration = std::max(acceleration, 0.0f);
   p.maxSpeed = std::max(speed, 0.0f);
-  p.collisionQueryRange = p.radius * 12;
+  p.collisionQueryRange = p.radius * 8;
   p.pathOptimizationRange = p.radius * 30;
   p.updateFlags = kUpdateFlags;
   p.userData = this;
@@ -337,7 +336,7 @@ void NavigationAgent::Halt() {
 
 void NavigationAgent::GoOn() {
   halted_ = false;
-  if (hasDestination_ && !arrived_) RequestPath();
+  if (hasDestination_) RequestPath();
 }
 
 bool NavigationAgent::RequestPath() {
@@ -356,12 +355,32 @@ bool NavigationAgent::RequestPath() {
     pathRequested_ = false;
     return destinationAccepted_ = false;
   }
-  rt.crowd->requestMoveTarget(slot_, ref, &snapped.x);
   target_ = snapped;
   hasTarget_ = true;
-  pathRequested_ = true;
+  destinationAccepted_ = true;
+  dtCrowdAgent& ag = *rt.crowd->getEditableAgent(slot_);
+  // Arrived, and the new end point is still within reach: nothing to walk.
+  if (arrived_ && glm::distance(ToVec3(ag.npos), snapped) <= ArrivalDistance()) return true;
   arrived_ = false;
-  return destinationAccepted_ = true;
+  // An end point that slid a little (a walking player) drags the end of the corridor along the
+  // mesh instead of planning afresh: a new plan also throws away the agent's local boundary,
+  // which costs more than the rest of its step.
+  if (pathRequested_ && ag.targetState == DT_CROWDAGENT_TARGET_VALID &&
+      glm::distance(snapped, plannedTarget_) < kMaxSlide &&
+      ag.corridor.moveTargetPosition(&snapped.x, rt.query.get(), &rt.filter) &&
+      dtVdist2DSqr(ag.corridor.getTarget(), &snapped.x) < 1e-6f) {
+    dtVcopy(ag.targetPos, ag.corridor.getTarget());
+    ag.targetRef = ag.corridor.getLastPoly();
+    return true;
+  }
+  rt.crowd->requestMoveTarget(slot_, ref, &snapped.x);
+  plannedTarget_ = snapped;
+  pathRequested_ = true;
+  return true;
+}
+
+float NavigationAgent::ArrivalDistance() const {
+  return std::max(stoppingDistance, kArrivalTolerance);
 }
 
 void NavigationAgent::AfterCrowdStep(float dt) {
@@ -404,8 +423,7 @@ void NavigationAgent::UpdateProgress() {
     return;
   }
   remaining_ = DistanceAlongCorners(ag);
-  if ((ag.ncorners == 0 || OnLastLeg(ag)) &&
-      remaining_ <= std::max(stoppingDistance, kArrivalTolerance)) {
+  if ((ag.ncorners == 0 || OnLastLeg(ag)) && remaining_ <= ArrivalDistance()) {
     arrived_ = true;
     pathRequested_ = false;
     runtime().crowd->resetMoveTarget(slot_);

@@ -108,6 +108,7 @@ class NavigationAgent : public Component {
   void Halt();
   void GoOn();
   bool RequestPath();
+  float ArrivalDistance() const;
   void UpdateProgress();
   void Face(float dt);
   Vec3 Feet(const Vec3& position) const { return position - Vec3(0, baseOffset, 0); }
@@ -120,7 +121,8 @@ class NavigationAgent : public Component {
   int slot_ = -1;
 
   Vec3 destination_{0};
-  Vec3 target_{0};  // destination snapped onto the mesh, once a path was asked for
+  Vec3 target_{0};         // destination snapped onto the mesh, once a path was asked for
+  Vec3 plannedTarget_{0};  // target_ when the path was last planned from scratch
   bool hasDestination_ = false;
   bool hasTarget_ = false;
   bool pathRequested_ = false;  // the crowd has a move request towards target_

@@ -52,6 +52,25 @@ TEST(NavigationAgent, ReachesItsDestinationAroundAnObstacleAndHoldsWhileStopped)
   EXPECT_LE(FlatDistance(PositionOf(agent), goal), agent->stoppingDistance + 0.05f);
 }
 
+TEST(NavigationAgent, ChasesADestinationThatKeepsMoving) {
+  WalledFloor rig;
+  NavigationAgent* agent = rig.Agent("Enemy", {-3, 0, -8});
+  // The target walks across the far side of the wall and back behind it, a little every frame,
+  // as a player would; the agent is told every frame.
+  Vec3 target{-4, 0, 6};
+  bool enteredWall = false;
+  for (int frame = 0; frame < 600; ++frame) {
+    target.x = std::min(4.0f, -4.0f + 0.02f * static_cast<float>(frame));
+    if (frame > 400) target.z = std::max(-6.0f, target.z - 0.05f);
+    EXPECT_TRUE(agent->SetDestination(target));
+    rig.Frames(1);
+    enteredWall |= rig.wallBox.Contains(PositionOf(agent) + Vec3(0, 0.5f, 0));
+  }
+  rig.RunUntil([&] { return agent->arrived(); }, 300);
+  EXPECT_FALSE(enteredWall);
+  EXPECT_LT(FlatDistance(PositionOf(agent), target), 0.1f);
+}
+
 TEST(NavigationAgent, AvoidsAnotherAgentComingTheOtherWay) {
   NavRig rig;
   ASSERT_TRUE(rig.Floor("Floor", {0, 0, 0}, 12, 30)->BuildNavMesh());
