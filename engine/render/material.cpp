@@ -27,7 +27,7 @@ bool ReadColor(const json& j, Color& out) {
 
 // Fills `m` from a material file's JSON. Returns "" or the first problem, as "/key: reason".
 std::string ParseMaterial(const json& j, Material& m, std::string& texture) {
-  if (!j.is_object()) return ": a material file holds one JSON object";
+  if (!j.is_object()) return "a material file holds one JSON object";
   if (!j.contains("version") || j["version"] != 1) return "/version: must be 1";
   bool transparent = false;
   std::string blend = "alpha";
@@ -114,7 +114,7 @@ const Material& MaterialLibrary::Load(std::string_view name) {
   m.name = std::string(name);
   std::string texture;
   const std::string problem = ParseMaterial(j, m, texture);
-  if (!problem.empty()) return Fallback(name, file + ":" + problem);
+  if (!problem.empty()) return Fallback(name, file + ": " + problem);
   if (!texture.empty()) m.texture = &GetTexture(texture);
   return Add(std::move(m));
 }

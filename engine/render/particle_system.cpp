@@ -72,7 +72,6 @@ void ParticleSystem::Play() {
   emitting_ = true;
   finished_ = false;
   cycleTime_ = 0;
-  emitDebt_ = 0;
   // Bursts at time 0 wait for the next step: code that creates an effect and then places it
   // (the usual order) still gets them at the new place, on the frame it was created.
   startPending_ = true;
@@ -120,21 +119,21 @@ void ParticleSystem::Simulate(float seconds) {
     const float cycle = std::max(duration, 1e-3f);
     float remaining = seconds;
     while (emitting_ && remaining > 0) {
-      const float step = std::min(remaining, cycle - cycleTime_);
-      emitDebt_ += rateOverTime * step;
-      const int due = static_cast<int>(emitDebt_);
-      emitDebt_ -= static_cast<float>(due);
-      Emit(due);
-      EmitBursts(cycleTime_, cycleTime_ + step);
-      cycleTime_ += step;
-      remaining -= step;
-      if (cycleTime_ >= cycle) {
-        if (looping) {
-          cycleTime_ = 0;
-          EmitBursts(-1.0f, 0.0f);
-        } else {
-          emitting_ = false;
-        }
+      const float from = cycleTime_;
+      const bool ends = from + remaining >= cycle;
+      const float to = ends ? cycle : from + remaining;
+      // Counting from the cycle's start keeps the total exact: rate × duration per cycle.
+      const float rate = std::max(rateOverTime, 0.0f);
+      Emit(static_cast<int>(std::floor(rate * to)) - static_cast<int>(std::floor(rate * from)));
+      EmitBursts(from, to);
+      remaining -= to - from;
+      cycleTime_ = to;
+      if (!ends) break;
+      if (looping) {
+        cycleTime_ = 0;
+        EmitBursts(-1.0f, 0.0f);
+      } else {
+        emitting_ = false;
       }
     }
   }

@@ -111,7 +111,6 @@ class ParticleSystem : public Renderer {
   std::vector<Particle> particles_;
   Random random_;
   float cycleTime_ = 0;
-  float emitDebt_ = 0;  // fractional particles owed by the rate
   bool emitting_ = false;
   bool startPending_ = false;  // the bursts at time 0 go out at the next step
   bool finished_ = true;       // stop action already run (or nothing played yet)

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include <SDL.h>
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -32,6 +34,11 @@ constexpr float kShadowCasterReach = 40.0f;
 
 void* Offset(size_t bytes) {
   return reinterpret_cast<void*>(bytes);
+}
+
+float MillisecondsSince(uint64_t counter) {
+  return static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - counter) * 1000.0 /
+                            static_cast<double>(SDL_GetPerformanceFrequency()));
 }
 
 struct ParticleInstance {
@@ -257,6 +264,7 @@ void Renderer3D::OnPhase(World& world, FramePhase phase) {
 // ---- Frame --------------------------------------------------------------------------------
 
 void Renderer3D::Render(World& world, const UiDrawList* ui) {
+  const uint64_t start = SDL_GetPerformanceCounter();
   ++frame_;
   stats_ = {};
   Gpu& g = *gpu_;
@@ -290,6 +298,7 @@ void Renderer3D::Render(World& world, const UiDrawList* ui) {
     view.worldFrame = world.time().frameCount();
 
     Plan(world, view);
+    stats_.planMilliseconds = MillisecondsSince(start);
     LightParams light;
     if (light_) {
       light.towardsLight = -glm::normalize(light_->transform().forward());
@@ -319,6 +328,7 @@ void Renderer3D::Render(World& world, const UiDrawList* ui) {
   if (ui) DrawUi(*ui, world.input().screenSize());
   gl::BindVertexArray(0);
   if (frame_ % 60 == 0) g.cache.Evict(frame_);
+  stats_.submitMilliseconds = MillisecondsSince(start) - stats_.planMilliseconds;
 }
 
 // ---- Planning -----------------------------------------------------------------------------

@@ -43,7 +43,9 @@ struct RenderStats {
   int instances = 0;  ///< mesh instances drawn in the main pass
   int triangles = 0;  ///< main pass, UI excluded
   int particles = 0;
-  int staticBatches = 0;  ///< batches drawn (each one or more runs)
+  int staticBatches = 0;         ///< batches drawn (each one or more runs)
+  float planMilliseconds = 0;    ///< CPU: walking, culling and ordering the scene
+  float submitMilliseconds = 0;  ///< CPU: issuing the GL calls (not the GPU's own time)
 };
 
 class Renderer3D : public WorldSystem {

@@ -35,6 +35,7 @@ float TrailRenderer::WidthAt(float age) const {
 void TrailRenderer::Clear() {
   first_ = 0;
   pointCount_ = 0;
+  hasLast_ = false;
 }
 
 void TrailRenderer::OnEnabled() {
@@ -49,8 +50,11 @@ void TrailRenderer::OnLateUpdate() {
   }
   if (!emitting) return;
   const Vec3 p = transform().position();
-  if (pointCount_ > 0 && glm::distance(point(pointCount_ - 1).position, p) < minVertexDistance)
-    return;
+  // Measured from the last point noted, even once it aged out: an object standing still lets
+  // its trail fade away completely.
+  if (hasLast_ && glm::distance(last_, p) < minVertexDistance) return;
+  last_ = p;
+  hasLast_ = true;
   if (pointCount_ == kMaxPoints) {
     first_ = (first_ + 1) % kMaxPoints;
     --pointCount_;

@@ -75,6 +75,8 @@ class TrailRenderer : public Renderer {
   std::array<Point, kMaxPoints> points_{};
   int first_ = 0;  // ring index of the oldest point
   int32_t pointCount_ = 0;
+  Vec3 last_{0};  // where the newest point was noted
+  bool hasLast_ = false;
 };
 
 }  // namespace cs

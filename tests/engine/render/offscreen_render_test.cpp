@@ -1,0 +1,431 @@
+// The renderer on a real GL context (Mesa, offscreen): known scenes give known pixels. Every
+// test runs in a child process with its own context (see gl_child.h).
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/platform/sdl_window.h"
+#include "engine/render/camera.h"
+#include "engine/render/debug_overlay.h"
+#include "engine/render/image_file.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderer_3d.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/ui/ui_draw_list.h"
+#include "tests/engine/render/gl_child.h"
+
+namespace cs {
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb PixelAt(const Image& image, int x, int y) {
+  const uint8_t* p = image.at(x, y);
+  return {p[0], p[1], p[2]};
+}
+
+::testing::AssertionResult Near(const Image& image, int x, int y, Rgb want, int tolerance = 6) {
+  const Rgb got = PixelAt(image, x, y);
+  if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+      std::abs(got.b - want.b) <= tolerance)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "pixel (" << x << ", " << y << ") is (" << got.r << ", " << got.g << ", " << got.b
+         << "), expected (" << want.r << ", " << want.g << ", " << want.b << ")";
+}
+
+int Luma(const Image& image, int x, int y) {
+  const Rgb p = PixelAt(image, x, y);
+  return (p.r * 3 + p.g * 6 + p.b) / 10;
+}
+
+// A window, a world and a renderer; the renderer draws only when Frame asks.
+struct GlRig {
+  std::unique_ptr<SdlWindow> window;
+  std::unique_ptr<World> world;
+  std::unique_ptr<Renderer3D> renderer;
+  std::string error;
+
+  explicit GlRig(glm::ivec2 size = {64, 96}, GlProfile profile = GlProfile::kCore33,
+                 const std::string& contentDir = "/nonexistent") {
+    SdlWindow::Result opened = SdlWindow::Open("test", size.x, size.y, false, profile);
+    if (!opened.window) {
+      error = opened.error;
+      return;
+    }
+    window = std::move(opened.window);
+    world = std::make_unique<World>();
+    world->input().SetScreenSize(window->size());
+    renderer = std::make_unique<Renderer3D>(contentDir, window->es());
+    renderer->SetFramebufferSize(window->size());
+  }
+  ~GlRig() {
+    world.reset();
+    renderer.reset();
+  }
+
+  Camera* AddCamera(const Vec3& position, const Vec3& euler, const Color& clear) {
+    SceneObject* o = world->CreateObject("Camera");
+    o->SetTag(std::string(Camera::kMainTag));
+    o->transform().SetPosition(position);
+    o->transform().SetEulerAngles(euler);
+    auto* c = o->AddComponent<Camera>();
+    c->clearColor = clear;
+    return c;
+  }
+  const Material& AddMaterial(const char* name, const Color& color, Shading shading,
+                              BlendMode blend = BlendMode::kOpaque, bool castShadows = true) {
+    Material m;
+    m.name = name;
+    m.color = color;
+    m.shading = shading;
+    m.blend = blend;
+    m.castShadows = castShadows;
+    return renderer->materials().Add(m);
+  }
+  MeshRenderer* AddMesh(const char* mesh, const char* material, const Vec3& position,
+                        const Vec3& scale = Vec3(1)) {
+    SceneObject* o = world->CreateObject(mesh);
+    o->SetActive(false);  // the fields are set before the creation hook looks at them
+    o->transform().SetPosition(position);
+    o->transform().SetLocalScale(scale);
+    auto* r = o->AddComponent<MeshRenderer>();
+    r->mesh.name = mesh;
+    r->material.name = material;
+    o->SetActive(true);
+    return r;
+  }
+  // Runs one frame of the world and draws it; returns what is on screen.
+  Image Frame(const UiDrawList* ui = nullptr) {
+    world->RunFrame(1.0f / 60);
+    renderer->Render(*world, ui);
+    Image shot;
+    window->ReadPixels(shot);
+    return shot;
+  }
+};
+
+#define OPEN_GL_RIG(rig, ...) \
+  GlRig rig{__VA_ARGS__};     \
+  if (!rig.window) GTEST_SKIP() << "no GL context: " << rig.error
+
+// A box of 2 m seen from 5 m: it covers the middle of the screen and leaves the corners.
+void RedBoxOverBlue(GlRig& rig) {
+  rig.AddCamera({0, 0, -5}, {0, 0, 0}, {0, 0, 1, 1});
+  rig.AddMaterial("red", {1, 0, 0, 1}, Shading::kUnlit);
+  rig.AddMesh("box", "red", {0, 0, 0}, Vec3(2));
+}
+
+TEST(OffscreenRender, RedUnlitBoxInTheCentreOverABlueClearColour) {
+  CS_RUN_IN_GL_CHILD();
+  struct Case {
+    const char* name;
+    GlProfile profile;
+  };
+  for (const Case& c :
+       {Case{"OpenGL 3.3 core", GlProfile::kCore33}, Case{"OpenGL ES 3.0", GlProfile::kEs30}}) {
+    SCOPED_TRACE(c.name);
+    OPEN_GL_RIG(rig, {64, 96}, c.profile);
+    RedBoxOverBlue(rig);
+    const Image shot = rig.Frame();
+    EXPECT_EQ(rig.renderer->shaderFailures(), 0) << "every built-in shader builds";
+    ASSERT_EQ(shot.width, 64);
+    ASSERT_EQ(shot.height, 96);
+    EXPECT_TRUE(Near(shot, 32, 48, {255, 0, 0}));
+    for (auto [x, y] : {std::pair{1, 1}, {62, 1}, {1, 94}, {62, 94}})
+      EXPECT_TRUE(Near(shot, x, y, {0, 0, 255}));
+  }
+}
+
+TEST(OffscreenRender, ScreenshotFileHoldsTheBackBuffer) {
+  CS_RUN_IN_GL_CHILD();
+  OPEN_GL_RIG(rig);
+  RedBoxOverBlue(rig);
+  const Image drawn = rig.Frame();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("cs-shot-" + std::to_string(::getpid()) + ".png"))
+          .string();
+  std::string error;
+  ASSERT_TRUE(rig.window->SaveScreenshot(path, error)) << error;
+  const ImageLoadResult read = LoadImageFile(path);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(read.ok()) << read.error;
+  EXPECT_EQ(read.image.pixels, drawn.pixels);
+  EXPECT_TRUE(Near(read.image, 32, 48, {255, 0, 0}));
+}
+
+TEST(OffscreenRender, AMissingMaterialIsReportedOnceAndShowsTheMagentaChecker) {
+  CS_RUN_IN_GL_CHILD();
+  OPEN_GL_RIG(rig);
+  rig.AddCamera({0, 0, -5}, {0, 0, 0}, {0, 0, 1, 1});
+  rig.AddMesh("box", "no_such_material", {0, 0, 0}, Vec3(2));
+  LogCapture log;
+  rig.Frame();
+  const Image shot = rig.Frame();
+  int errors = 0;
+  for (const LogLine& l : log.lines())
+    if (l.level == LogLevel::kError && l.message.find("no_such_material") != std::string::npos)
+      ++errors;
+  EXPECT_EQ(errors, 1);
+  int magenta = 0;
+  for (int y = 30; y < 66; ++y)
+    for (int x = 14; x < 50; ++x)
+      if (Near(shot, x, y, {255, 0, 255}, 20)) ++magenta;
+  EXPECT_GT(magenta, 200) << "the checker's magenta squares cover the box";
+}
+
+TEST(OffscreenRender, LitSurfacesShadeByTheLightAndCastShadows) {
+  CS_RUN_IN_GL_CHILD();
+  OPEN_GL_RIG(rig, {96, 96});
+  Camera* cam = rig.AddCamera({0, 8, -8}, {45, 0, 0}, {0, 0, 0, 1});
+  SceneObject* sun = rig.world->CreateObject("Sun");
+  sun->transform().SetEulerAngles({90, 0, 0});  // straight down
+  auto* light = sun->AddComponent<Light>();
+  light->color = {1, 1, 1, 1};
+  light->ambientColor = {0.3f, 0.3f, 0.3f, 1};
+  light->shadowStrength = 1;
+  rig.AddMaterial("white", {1, 1, 1, 1}, Shading::kLit);
+  rig.AddMesh("plane", "white", {0, 0, 0});
+  rig.AddMesh("box", "white", {3, 2, 0});
+  const Image shot = rig.Frame();
+
+  const Vec3 shadowed = cam->WorldToScreenPoint({3, 0, 0});
+  const Vec3 open = cam->WorldToScreenPoint({-3, 0, 0});
+  const int inShadow = Luma(shot, int(shadowed.x), int(shadowed.y));
+  const int inLight = Luma(shot, int(open.x), int(open.y));
+  EXPECT_NEAR(inLight, 255, 8) << "a floor facing the light shows its full colour";
+  EXPECT_NEAR(inShadow, 77, 12) << "the box's shadow leaves the ambient light only";
+  light->shadows = false;
+  const Image unshadowed = rig.Frame();
+  EXPECT_NEAR(Luma(unshadowed, int(shadowed.x), int(shadowed.y)), 255, 8);
+}
+
+TEST(OffscreenRender, FifteenDotsAreOneInstancedDrawCall) {
+  CS_RUN_IN_GL_CHILD();
+  OPEN_GL_RIG(rig);
+  Camera* cam = rig.AddCamera({0, 0, -10}, {0, 0, 0}, {0, 0, 0, 1});
+  rig.AddMaterial("dot", {1, 1, 1, 1}, Shading::kUnlit, BlendMode::kOpaque, false);
+  std::vector<Vec3> dots;
+  for (int i = 0; i < 15; ++i) {
+    const Vec3 p{-2.8f + 0.4f * i, 0.25f * (i % 5) - 0.5f, 0};
+    rig.AddMesh("sphere", "dot", p, Vec3(0.25f));
+    dots.push_back(p);
+  }
+  const Image shot = rig.Frame();
+  EXPECT_EQ(rig.renderer->stats().drawCalls, 1);
+  EXPECT_EQ(rig.renderer->stats().instances, 15);
+  for (const Vec3& p : dots) {
+    const Vec3 s = cam->WorldToScreenPoint(p);
+    EXPECT_TRUE(Near(shot, int(s.x), int(s.y), {255, 255, 255}));
+  }
+}
+
+TEST(OffscreenRender, StaticObjectsAreMergedIntoOneDrawThatLooksTheSame) {
+  CS_RUN_IN_GL_CHILD();
+  OPEN_GL_RIG(rig, {96, 96});
+  rig.AddCamera({0, 6, -10}, {25, 0, 0}, {0, 0, 0, 1});
+  rig.AddMaterial("stone", {0.8f, 0.7f, 0.6f, 1}, Shading::kUnlit, BlendMode::kOpaque, false);
+  std::vector<MeshRenderer*> parts;
+  for (int i = 0; i < 8; ++i) {
+    parts.push_back(rig.AddMesh(i % 2 ? "box" : "sphere", "stone", {-3.5f + i, 0, 0}, Vec3(0.8f)));
+    parts.back()->isStatic = true;
+    parts.back()->color = {1, i / 8.0f, 1, 1};
+  }
+  const Image separate = rig.Frame();  // seen for the first time: drawn one group at a time
+  EXPECT_EQ(rig.renderer->stats().drawCalls, 2) << "boxes and spheres";
+  const Image batched = rig.Frame();
+  EXPECT_EQ(rig.renderer->stats().drawCalls, 1);
+  EXPECT_EQ(rig.renderer->stats().staticBatches, 1);
+  int differing = 0;
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 96; ++x)
+      if (!Near(batched, x, y, PixelAt(separate, x, y), 2)) ++differing;
+  EXPECT_LE(differing, 4) << "batching changes the draw calls, not the picture";
+
+  // A hidden member splits the batch into the runs on either side of it.
+  parts[3]->object().SetActive(false);
+  rig.Frame();
+  EXPECT_EQ(rig.renderer->stats().drawCalls, 2);
+
+  rig.renderer->SetStaticBatching(false);
+  for (int i = 0; i < 8; ++i)
+    rig.AddMesh("box", "stone", {0, 2, float(i)})->isStatic = true;
+  rig.Frame();
+  rig.Frame();
+  EXPECT_EQ(rig.renderer->stats().drawCalls, 3) << "new static objects stay unbatched";
+}
+
+TEST(OffscreenRender, ReplacementViewsShowFlatColourNormalsDepthAndOverdraw) {
+  CS_RUN_IN_GL_CHILD();
+  OPEN_GL_RIG(rig);
+  Camera* cam = rig.AddCamera({0, 0, -5}, {0, 0, 0}, {0, 0, 1, 1});
+  cam->farClipPlane = 10;
+  cam->replacementColor = {0.25f, 0.5f, 0, 1};
+  rig.AddMaterial("red", {1, 0, 0, 1}, Shading::kLit);
+  rig.AddMesh("box", "red", {0, 0, 0}, Vec3(2));
+  struct Case {
+    ReplacementView view;
+    Rgb centre;
+    Rgb corner;
+  };
+  const std::vector<Case> cases = {
+      {ReplacementView::kFlatColor, {64, 128, 0}, {0, 0, 255}},
+      // The face towards the camera looks down -Z: (0, 0, -1) * 0.5 + 0.5.
+      {ReplacementView::kNormals, {128, 128, 0}, {0, 0, 255}},
+      // Its depth is 4 m of a 10 m range.
+      {ReplacementView::kDepth, {153, 153, 153}, {0, 0, 0}},
+      // Front and back faces both add up where the box is.
+      {ReplacementView::kOverdraw, {128, 255, 0}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    cam->replacementView = c.view;
+    const Image shot = rig.Frame();
+    EXPECT_TRUE(Near(shot, 32, 48, c.centre)) << static_cast<int>(c.view);
+    EXPECT_TRUE(Near(shot, 1, 1, c.corner)) << static_cast<int>(c.view);
+  }
+}
+
+// One quad of the UI list: (x, y, w, h) in pixels.
+void AddQuad(UiDrawList& list, Vec4 r, Color c, const Image* image = nullptr, Vec4 clip = {}) {
+  const uint32_t base = static_cast<uint32_t>(list.vertices.size());
+  list.vertices.push_back({{r.x, r.y}, {0, 0}, c});
+  list.vertices.push_back({{r.x + r.z, r.y}, {1, 0}, c});
+  list.vertices.push_back({{r.x + r.z, r.y + r.w}, {1, 1}, c});
+  list.vertices.push_back({{r.x, r.y + r.w}, {0, 1}, c});
+  const uint32_t first = static_cast<uint32_t>(list.indices.size());
+  for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+    list.indices.push_back(base + i);
+  list.batches.push_back({image, first, 6, clip});
+}
+
+TEST(OffscreenRender, TheUiIsDrawnOverTheSceneInScreenPixels) {
+  CS_RUN_IN_GL_CHILD();
+  OPEN_GL_RIG(rig);
+  RedBoxOverBlue(rig);
+  Image green;
+  green.Resize(2, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) {
+      green.at(x, y)[1] = 255;
+      green.at(x, y)[3] = 255;
+    }
+  UiDrawList ui;
+  AddQuad(ui, {0, 0, 16, 16}, {1, 1, 1, 1}, &green);                     // top-left, textured
+  AddQuad(ui, {24, 40, 16, 16}, {1, 1, 1, 0.5f});                        // over the box, half alpha
+  AddQuad(ui, {40, 70, 24, 24}, {1, 1, 0, 1}, nullptr, {40, 70, 8, 8});  // clipped to 8×8
+  const Image shot = rig.Frame(&ui);
+  EXPECT_EQ(rig.renderer->stats().uiDrawCalls, 3);
+  EXPECT_TRUE(Near(shot, 4, 4, {0, 255, 0})) << "y runs down from the top";
+  EXPECT_TRUE(Near(shot, 30, 46, {255, 128, 128})) << "blended half over the red box";
+  EXPECT_TRUE(Near(shot, 43, 73, {255, 255, 0}));
+  EXPECT_TRUE(Near(shot, 52, 82, {0, 0, 255})) << "outside the clip rectangle";
+  // The image changes: the renderer sees the new version.
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x)
+      green.at(x, y)[0] = 255;
+  ++green.version;
+  EXPECT_TRUE(Near(rig.Frame(&ui), 4, 4, {255, 255, 0}));
+}
+
+TEST(OffscreenRender, ParticlesAndTrailsShowOverTheScene) {
+  CS_RUN_IN_GL_CHILD();
+  OPEN_GL_RIG(rig);
+  Camera* cam = rig.AddCamera({0, 0, -6}, {0, 0, 0}, {0, 0, 0, 1});
+  SceneObject* fx = rig.world->CreateObject("Sparks");
+  fx->SetActive(false);
+  auto* ps = fx->AddComponent<ParticleSystem>();
+  ps->rateOverTime = 0;
+  ps->bursts = {{0, 1}};
+  ps->startSpeed = {0, 0};
+  ps->startSize = {1.5f, 1.5f};
+  ps->startLifetime = {10, 10};
+  ps->startColor = ps->endColor = {1, 1, 1, 1};
+  fx->SetActive(true);
+  const Image sparks = rig.Frame();
+  EXPECT_EQ(rig.renderer->stats().particles, 1);
+  EXPECT_GT(Luma(sparks, 32, 48), 200) << "a soft white sprite at the centre";
+  EXPECT_LT(Luma(sparks, 32, 10), 10);
+
+  fx->SetActive(false);
+  SceneObject* disc = rig.world->CreateObject("Disc");
+  disc->transform().SetPosition({-2, 1.5f, 0});
+  auto* trail = disc->AddComponent<TrailRenderer>();
+  trail->time = 5;
+  trail->startWidth = trail->endWidth = 0.5f;
+  trail->startColor = trail->endColor = {1, 0.5f, 0, 1};
+  for (int i = 0; i < 8; ++i) {
+    disc->transform().SetPosition({-2.0f + 0.5f * i, 1.5f, 0});
+    rig.Frame();
+  }
+  const Image streak = rig.Frame();
+  const Vec3 mid = cam->WorldToScreenPoint({-0.25f, 1.5f, 0});
+  EXPECT_TRUE(Near(streak, int(mid.x), int(mid.y), {255, 128, 0}, 12));
+  const Vec3 below = cam->WorldToScreenPoint({-0.25f, 0.5f, 0});
+  EXPECT_LT(Luma(streak, int(below.x), int(below.y)), 10);
+}
+
+TEST(OffscreenRender, TheOverlayRunsHooksAndTheInspectorOpensOnF1) {
+  CS_RUN_IN_GL_CHILD();
+  OPEN_GL_RIG(rig, {320, 480});
+  RedBoxOverBlue(rig);
+  DebugOverlay::Result created =
+      DebugOverlay::Create(rig.window->handle(), rig.window->glContext(), rig.window->es());
+  ASSERT_TRUE(created.overlay) << created.error;
+  DebugOverlay& overlay = *created.overlay;
+  int calls = 0;
+  const int hook = overlay.AddHook([&](ImmediateGui& gui) {
+    ++calls;
+    gui.Label({0, 0, 320, 20}, "16.7ms - 60.0fps",
+              {14, {1, 0, 0, 1}, true, ImmediateGui::Align::kUpperRight});
+  });
+  auto frame = [&] {
+    rig.world->RunFrame(1.0f / 60);
+    rig.renderer->Render(*rig.world, nullptr);
+    overlay.OnPhase(*rig.world, FramePhase::kRender);
+    Image shot;
+    rig.window->ReadPixels(shot);
+    return shot;
+  };
+  const Image closed = frame();
+  EXPECT_EQ(calls, 1);
+  int redText = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 160; x < 320; ++x)
+      if (Near(closed, x, y, {255, 0, 0}, 40)) ++redText;
+  EXPECT_GT(redText, 20) << "the label is drawn at the upper right";
+
+  SDL_Event f1{};
+  f1.type = SDL_KEYDOWN;
+  f1.key.keysym.sym = SDLK_F1;
+  overlay.ProcessEvent(f1);
+  EXPECT_TRUE(overlay.inspectorOpen());
+  overlay.Select(rig.world->Find("box"));
+  frame();
+  const Image open = frame();  // the window settles its size on the first frame
+  int changed = 0;
+  for (int y = 100; y < 280; ++y)
+    for (int x = 20; x < 300; ++x)
+      if (!Near(open, x, y, PixelAt(closed, x, y), 10)) ++changed;
+  EXPECT_GT(changed, 5000) << "the inspector window covers the upper part of the screen";
+
+  overlay.RemoveHook(hook);
+  frame();
+  EXPECT_EQ(calls, 3);
+}
+
+}  // namespace
+}  // namespace cs

@@ -1,0 +1,140 @@
+// The frame plan: what shares an instanced draw, the order of draws, and culling by the view.
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/material.h"
+#include "engine/render/render_queue.h"
+
+namespace cs {
+namespace {
+
+Mat4 At(const Vec3& p) {
+  return glm::translate(Mat4(1), p);
+}
+
+struct Rig {
+  MaterialLibrary lib{"/nonexistent"};
+  const Material& red = Add("red", BlendMode::kOpaque);
+  const Material& blue = Add("blue", BlendMode::kOpaque);
+  const Material& glass = Add("glass", BlendMode::kAlpha);
+  Mesh box = primitives::Box();
+  Mesh sphere = primitives::Sphere();
+  RenderQueue queue;
+
+  const Material& Add(const char* name, BlendMode blend) {
+    Material m;
+    m.name = name;
+    m.blend = blend;
+    return lib.Add(m);
+  }
+};
+
+TEST(RenderQueue, OpaqueMeshesOfOneMeshAndMaterialShareOneInstancedDraw) {
+  Rig r;
+  // The 15 aim dots, with other things in between them in depth.
+  for (int i = 0; i < 15; ++i)
+    r.queue.AddMesh(r.sphere, r.red, At({0, 0, float(i)}), Color{}, float(i));
+  r.queue.AddMesh(r.box, r.red, At({0, 0, 3.5f}), Color{}, 3.5f);
+  r.queue.AddMesh(r.sphere, r.blue, At({0, 0, 2.5f}), Color{}, 2.5f);
+  r.queue.Build();
+  ASSERT_EQ(r.queue.opaque().size(), 3u);
+  const DrawCommand& dots = r.queue.opaque()[0];
+  EXPECT_EQ(dots.mesh, &r.sphere);
+  EXPECT_EQ(dots.material, &r.red);
+  EXPECT_EQ(dots.instanceCount, 15u);
+  // Inside the draw, the nearest instance comes first.
+  for (uint32_t i = 0; i < 15; ++i)
+    EXPECT_FLOAT_EQ(r.queue.instances()[dots.firstInstance + i].model[3].z, float(i));
+}
+
+TEST(RenderQueue, OpaqueDrawsGoFrontToBackTransparentOnesBackToFront) {
+  Rig r;
+  r.queue.AddMesh(r.box, r.red, At({0, 0, 30}), Color{}, 30);
+  r.queue.AddMesh(r.sphere, r.blue, At({0, 0, 5}), Color{}, 5);
+  r.queue.AddMesh(r.box, r.blue, At({0, 0, 12}), Color{}, 12);
+  r.queue.AddMesh(r.sphere, r.glass, At({0, 0, 4}), Color{}, 4);
+  r.queue.AddMesh(r.sphere, r.glass, At({0, 0, 40}), Color{}, 40);
+  r.queue.AddMesh(r.box, r.glass, At({0, 0, 20}), Color{}, 20);
+  r.queue.Build();
+  std::vector<float> opaque, transparent;
+  for (const DrawCommand& c : r.queue.opaque())
+    opaque.push_back(c.depth);
+  for (const DrawCommand& c : r.queue.transparent())
+    transparent.push_back(c.depth);
+  EXPECT_EQ(opaque, (std::vector<float>{5, 12, 30}));
+  EXPECT_EQ(transparent, (std::vector<float>{40, 20, 4}));
+}
+
+TEST(RenderQueue, TransparentNeighboursInDepthShareADrawOnlyWhenNothingComesBetween) {
+  Rig r;
+  r.queue.AddMesh(r.box, r.glass, At({0, 0, 10}), Color{}, 10);
+  r.queue.AddMesh(r.box, r.glass, At({0, 0, 9}), Color{}, 9);
+  r.queue.AddMesh(r.sphere, r.glass, At({0, 0, 8}), Color{}, 8);
+  r.queue.AddMesh(r.box, r.glass, At({0, 0, 7}), Color{}, 7);
+  r.queue.Build();
+  std::vector<uint32_t> counts;
+  for (const DrawCommand& c : r.queue.transparent())
+    counts.push_back(c.instanceCount);
+  EXPECT_EQ(counts, (std::vector<uint32_t>{2, 1, 1}));
+}
+
+TEST(RenderQueue, InstanceColoursCarryTheMaterialColour) {
+  Rig r;
+  Material tinted;
+  tinted.name = "tinted";
+  tinted.color = {0.5f, 1, 1, 1};
+  const Material& m = r.lib.Add(tinted);
+  r.queue.AddMesh(r.box, m, Mat4(1), Color{1, 0.5f, 1, 0.5f}, 1);
+  r.queue.Build();
+  EXPECT_EQ(r.queue.instances()[0].color, Vec4(0.5f, 0.5f, 1, 0.5f));
+}
+
+TEST(RenderQueue, ShadowCastersAreGroupedByMeshAlone) {
+  Rig r;
+  for (int i = 0; i < 4; ++i) {
+    r.queue.AddShadowCaster(r.box, At({float(i), 0, 0}));
+    r.queue.AddShadowCaster(r.sphere, At({0, float(i), 0}));
+  }
+  r.queue.Build();
+  ASSERT_EQ(r.queue.shadowCasters().size(), 2u);
+  EXPECT_EQ(r.queue.shadowCasters()[0].instanceCount, 4u);
+  EXPECT_EQ(r.queue.shadowCasters()[1].instanceCount, 4u);
+}
+
+TEST(RenderQueue, ClearStartsAFreshPlan) {
+  Rig r;
+  r.queue.AddMesh(r.box, r.red, Mat4(1), Color{}, 1);
+  r.queue.AddShadowCaster(r.box, Mat4(1));
+  r.queue.Build();
+  r.queue.Clear();
+  r.queue.Build();
+  EXPECT_TRUE(r.queue.opaque().empty());
+  EXPECT_TRUE(r.queue.shadowCasters().empty());
+  EXPECT_TRUE(r.queue.instances().empty());
+}
+
+TEST(Frustum, KeepsBoxesThatTouchTheViewAndDropsTheRest) {
+  const Mat4 proj = glm::perspectiveLH_NO(glm::radians(60.0f), 1.0f, 0.5f, 100.0f);
+  const Frustum f = Frustum::FromMatrix(proj);  // camera at the origin looking down +Z
+  struct Case {
+    const char* name;
+    Bounds box;
+    bool inside;
+  };
+  const std::vector<Case> cases = {
+      {"ahead", {{0, 0, 10}, {1, 1, 1}}, true},
+      {"behind", {{0, 0, -10}, {1, 1, 1}}, false},
+      {"beyond the far plane", {{0, 0, 150}, {1, 1, 1}}, false},
+      {"far off to the side", {{40, 0, 10}, {1, 1, 1}}, false},
+      {"straddling the side plane", {{6.2f, 0, 10}, {1, 1, 1}}, true},
+      {"around the camera", {{0, 0, 0}, {2, 2, 2}}, true},
+      {"above, out of view", {{0, 30, 10}, {1, 1, 1}}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(f.Intersects(c.box), c.inside) << c.name;
+}
+
+}  // namespace
+}  // namespace cs
