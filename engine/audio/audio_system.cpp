@@ -149,7 +149,11 @@ std::map<std::string, AudioSystem::Clip, std::less<>>::iterator AudioSystem::Fin
   if (!path.empty() && !open_) {
     clip.usable = true;  // silent: the file is there, which is all that can be known
   } else if (!path.empty()) {
-    clip.chunk = Mix_LoadWAV(path.c_str());
+    // NOTE: Mix_LoadWAV leaks its file handle on a file too short to identify (SDL_mixer
+    // 2.6.2); holding the handle ourselves closes it either way.
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    clip.chunk = file ? Mix_LoadWAV_RW(file, 0) : nullptr;
+    if (file) SDL_RWclose(file);
     clip.usable = clip.chunk != nullptr;
     if (!clip.usable)
       log::Error("audio: sound '{}' ({}) cannot be decoded: {}", name, path, Mix_GetError());
@@ -305,16 +309,14 @@ void AudioSystem::SetMuted(bool muted) {
 }
 
 void AudioSystem::Pause() {
-  if (paused_) return;
-  paused_ = true;
+  if (paused_.exchange(true)) return;
   if (!open_) return;
   Mix_Pause(-1);
   Mix_PauseMusic();
 }
 
 void AudioSystem::Resume() {
-  if (!paused_) return;
-  paused_ = false;
+  if (!paused_.exchange(false)) return;
   if (!open_) return;
   Mix_Resume(-1);
   Mix_ResumeMusic();

@@ -24,8 +24,11 @@
 //   at their own volumes. Pause/Resume hold and restart everything for the app going to the
 //   background; a one-shot asked for while paused is dropped (it would be stale on return), and
 //   music asked for while paused starts on Resume.
-// - Main thread only. The mixer runs on SDL's audio thread; this class never calls back from it
-//   except for the optional output meter, which only writes atomics.
+// - Main thread only, except Pause: on Android the app goes to the background inside SDL's event
+//   filter, on another thread, and the sound must stop before the OS freezes the app. Resume
+//   (which may start music) belongs on the main thread: the program calls it from its loop.
+// - The mixer runs on SDL's audio thread; this class is called back from it only by the optional
+//   output meter, which writes atomics.
 // - Steady-state plays allocate nothing: clip lookup is by string_view, the play log is reserved.
 
 #include <atomic>
@@ -122,10 +125,11 @@ class AudioSystem final : public WorldSystem {
   void StopAll();
   void SetMuted(bool muted);
   bool muted() const { return muted_; }
-  /// The app goes to the background / comes back. Twice in a row is harmless.
+  /// The app goes to the background / comes back. Twice in a row is harmless. Pause may be
+  /// called from any thread (SDL_mixer locks its device); Resume from the main thread only.
   void Pause();
   void Resume();
-  bool paused() const { return paused_; }
+  bool paused() const { return paused_.load(std::memory_order_acquire); }
 
   // ---- Records and meters -------------------------------------------------------------------
   /// Accepted one-shots, oldest first; the oldest half is dropped when kPlayLogCapacity fills.
@@ -167,7 +171,7 @@ class AudioSystem final : public WorldSystem {
   AudioConfig config_;
   bool open_ = false;
   bool muted_ = false;
-  bool paused_ = false;
+  std::atomic<bool> paused_{false};
   float musicVolume_ = 1.0f;
   int bytesPerSecond_ = 0;  // of decoded clips, in the device's format
   std::map<std::string, Clip, std::less<>> clips_;
