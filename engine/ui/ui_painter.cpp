@@ -53,26 +53,15 @@ void UiPainter::SetImage(const Image* image, Vec2 whiteUv) {
   batchWhiteUv_ = whiteUv;
 }
 
-uint32_t UiPainter::AddVertex(Vec2 position, Vec2 uv, const Color& color) {
-  if (plain_ && batchHasWhite_) uv = batchWhiteUv_;
-  list_.vertices.push_back({position, uv, color});
-  return static_cast<uint32_t>(list_.vertices.size() - 1);
-}
-
-void UiPainter::AddTriangle(uint32_t a, uint32_t b, uint32_t c) {
-  if (list_.batches.empty()) SetImage(nullptr);
-  list_.indices.push_back(a);
-  list_.indices.push_back(b);
-  list_.indices.push_back(c);
-  list_.batches.back().indexCount += 3;
-}
-
 void UiPainter::AddQuad(const Vec2 (&corners)[4], const Vec2 (&uvs)[4], const Color& color) {
-  const uint32_t first = AddVertex(corners[0], uvs[0], color);
-  for (int i = 1; i < 4; ++i)
-    AddVertex(corners[i], uvs[i], color);
-  AddTriangle(first, first + 1, first + 2);
-  AddTriangle(first, first + 2, first + 3);
+  if (list_.batches.empty()) SetImage(nullptr);
+  const bool white = plain_ && batchHasWhite_;
+  const auto first = static_cast<uint32_t>(list_.vertices.size());
+  for (int i = 0; i < 4; ++i)
+    list_.vertices.push_back({corners[i], white ? batchWhiteUv_ : uvs[i], color});
+  list_.indices.insert(list_.indices.end(),
+                       {first, first + 1, first + 2, first, first + 2, first + 3});
+  list_.batches.back().indexCount += 6;
 }
 
 }  // namespace cs

@@ -28,8 +28,16 @@ class UiPainter {
   /// draws before and after these may share.
   void SetImage(const Image* image, Vec2 whiteUv);
   /// Index of the new vertex, for AddTriangle.
-  uint32_t AddVertex(Vec2 position, Vec2 uv, const Color& color);
-  void AddTriangle(uint32_t a, uint32_t b, uint32_t c);
+  uint32_t AddVertex(Vec2 position, Vec2 uv, const Color& color) {
+    if (plain_ && batchHasWhite_) uv = batchWhiteUv_;
+    list_.vertices.push_back({position, uv, color});
+    return static_cast<uint32_t>(list_.vertices.size() - 1);
+  }
+  void AddTriangle(uint32_t a, uint32_t b, uint32_t c) {
+    if (list_.batches.empty()) SetImage(nullptr);
+    list_.indices.insert(list_.indices.end(), {a, b, c});
+    list_.batches.back().indexCount += 3;
+  }
   /// A quad from its corners in the order lower-left, upper-left, upper-right, lower-right (as
   /// seen by the author, y up) and their texture coordinates.
   void AddQuad(const Vec2 (&corners)[4], const Vec2 (&uvs)[4], const Color& color);
