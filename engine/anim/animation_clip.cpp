@@ -142,8 +142,8 @@ Quat AnimationClip::Sample(const std::vector<QuatKey>& keys, float time) {
   if (end == keys.size()) return keys.back().value;
   const QuatKey& a = keys[end - 1];
   const QuatKey& b = keys[end];
-  // glm::slerp flips to the short way round itself.
-  return glm::normalize(glm::slerp(a.value, b.value, SegmentFraction(a, b, time)));
+  // glm::slerp flips to the short way round itself, and keeps unit length.
+  return glm::slerp(a.value, b.value, SegmentFraction(a, b, time));
 }
 
 bool AnimationClip::hasKeys() const {

@@ -29,6 +29,15 @@ bool Animator::EnsureController() const {
 
 void Animator::Bind(std::shared_ptr<const AnimatorController> asset) {
   if (started_ && state_ >= 0) RunBehaviours(state_, kExit);
+  // A new controller binds the bones afresh; give them back their pose from before, so that
+  // its bind pose is the rig's and not the old controller's last frame.
+  for (const Bone& b : bones_)
+    if (SceneObject* o = b.object.get()) {
+      Transform& t = o->transform();
+      if (b.channels & kPosition) t.SetLocalPosition(b.restPosition);
+      if (b.channels & kRotation) t.SetLocalRotation(b.restRotation);
+      if (b.channels & kScale) t.SetLocalScale(b.restScale);
+    }
   asset_ = std::move(asset);
   boundName_ = controller.name;
   const AnimatorController& c = *asset_;
@@ -54,7 +63,7 @@ void Animator::Bind(std::shared_ptr<const AnimatorController> asset) {
 void Animator::BindBones() {
   bonesBound_ = true;
   bones_.clear();
-  std::vector<std::string> paths;  // parallel to bones_, plus unresolved ones (bone -1)
+  std::vector<std::string> paths;  // every path met, with its bone (-1 when not found)
   std::vector<int16_t> boneOfPath;
   std::vector<std::string> missing;
   const AnimatorController& c = *asset_;

@@ -121,6 +121,44 @@ TEST(Animator, AControllerOnAnObjectWithoutBonesMovesNothingAndSaysNothing) {
   EXPECT_TRUE(log.lines().empty());
 }
 
+TEST(Animator, ARigMissingSomeBonesWarnsOncePerControllerAndPlaysTheRest) {
+  AnimWorld w;
+  AnimWorld::Clip("low", HoldClip(1, 0));
+  AnimWorld::Clip("high", HoldClip(2, 90));
+  AnimWorld::Controller("fade", kFadeController);
+  LogCapture log;
+  for (const char* name : {"A", "B"}) {
+    SceneObject* o = w.world.CreateObject(name);
+    w.world.CreateObject("Hips", o);  // no Hips/Arm
+    o->AddComponent<Animator>()->controller.name = "fade";
+  }
+  w.Frames(2);
+  EXPECT_FLOAT_EQ(w.world.Find("B/Hips")->transform().localPosition().y, 1);
+  const auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines.size());
+  EXPECT_TRUE(log.Contains(LogLevel::kWarn, "[A] controller 'fade': no bone 'Hips/Arm'"));
+}
+
+TEST(Animator, ChangingTheControllerRebindsFromTheRigsOwnPose) {
+  AnimWorld w;
+  AnimWorld::Clip("low", HoldClip(1, 0));
+  AnimWorld::Clip("high", HoldClip(2, 90));
+  AnimWorld::Clip("arm", R"({"version": 1, "tracks": [
+      {"bone": "Hips/Arm", "rotation": [[0, 0, 0, 30]]}]})");
+  AnimWorld::Controller("fade", kFadeController);
+  AnimWorld::Controller("arm", R"({"version": 1, "states": [{"name": "s", "clip": "arm"}]})");
+  Animator& a = *w.MakeFigure("fade");
+  a.SetBool("go", true);
+  w.Play(1.0);
+  ASSERT_FLOAT_EQ(w.Bone("Hips")->transform().localPosition().y, 2);
+  a.controller.name = "arm";
+  w.Frames(1);
+  EXPECT_EQ(a.currentStateName(), "s");
+  EXPECT_EQ(w.Bone("Hips")->transform().localPosition(), Vec3(0))
+      << "bones the new controller leaves alone are back in the rig's pose";
+  EXPECT_NEAR(EulerFromQuat(w.Bone("Hips/Arm")->transform().localRotation()).z, 30, 1e-3f);
+}
+
 TEST(Animator, WithoutAControllerNameItDoesNothingSilently) {
   AnimWorld w;
   LogCapture log;
