@@ -8,8 +8,8 @@
 // - Bones are the objects found under this object by the paths of the clips' tracks, resolved
 //   once, at the animator's first update after its controller was bound. A controller whose
 //   paths match no object (a model without a rig) moves nothing and says nothing; the state
-//   machine, its parameters and its clip events still run. Paths that match in a partly
-//   matching rig are warned about once per controller and path.
+//   machine, its parameters and its clip events still run. In a rig where some paths match,
+//   each path that does not is warned about once per controller.
 // - Each frame, in OnUpdate, with SCALED time (world time scale × `speed` × the state's speed):
 //   1. at most one transition is taken (see animator_controller.h for the rules);
 //   2. the current state (and during a cross-fade the state it fades from) moves on, firing the
