@@ -2,6 +2,18 @@
 // UiSystem: lays out the screen-space UI, runs its buttons and builds the draw list, once per
 // frame in FramePhase::kRender.
 //
+// The module at a glance (each header states its own contract):
+//   canvas.h          Canvas: reference resolution 1080×1920, width/height match, sort order
+//   rect_transform.h  RectTransform: anchors, pivot, anchoredPosition, sizeDelta (y up)
+//   graphic.h         Graphic: colour (tweenable), raycast target; base of the two below
+//   ui_image.h        UiImage ("Image"): colour or sprite, simple or filled
+//   text.h            Text: TrueType labels, nine-way alignment, wrap and truncation
+//   button.h          Button: click rules, tints, onClick listeners and authored calls
+//   canvas_group.h    CanvasGroup: alpha, interactable, blocksRaycasts for a subtree
+//   layout_group.h    LayoutGroup: rows and columns of children
+//   ui_assets.h       sprite and font names, files and fallbacks
+//   ui_draw_list.h    what the renderer draws
+//
 // Setup: world.AddSystem(std::make_unique<UiSystem>(world, contentDir)) before the UI is loaded,
 // and before the renderer, which reads drawList() later in the same phase.
 //
