@@ -58,6 +58,33 @@ float DistanceAlongCorners(const dtCrowdAgent& ag) {
   return d;
 }
 
+// dtCrowd::resetMoveTarget keeps the last desired velocity, and an agent without a target is
+// not steered again, so it would drift on at that velocity for ever: clear it as well. The
+// agent then brakes at its acceleration.
+void ClearMoveTarget(dtCrowd& crowd, int slot) {
+  crowd.resetMoveTarget(slot);
+  dtVset(crowd.getEditableAgent(slot)->dvel, 0, 0, 0);
+}
+
+// The speed limit to hand Detour on the last leg of a path, so that the agent comes to rest at
+// `stop` from the end, braking like a car rather than the way Detour does alone: it scales the
+// speed by the distance left over the last two radii, so a slow agent crawls its last metre
+// for seconds. Outside that zone the limit is the braking speed itself; inside it, raised to
+// undo Detour's scaling (capped, since Detour also samples avoidance velocities up to it).
+float BrakingSpeedLimit(const dtCrowdAgent& ag, const dtCrowdAgentParams& p, float stop) {
+  const float d = dtVdist2D(ag.npos, &ag.cornerVerts[(ag.ncorners - 1) * 3]);
+  if (p.maxSpeed <= 0 || d < 1e-4f) return p.maxSpeed;
+  // Planned at half the acceleration: Detour follows a change of speed a frame late, and a
+  // profile that needs all of it leaves the agent too fast at the end.
+  const float room = std::max(d - stop, 0.0f);
+  const float braking = p.maxAcceleration > 0
+                            ? std::min(p.maxSpeed, std::sqrt(p.maxAcceleration * room))
+                            : p.maxSpeed;
+  const float zone = p.radius * 2;
+  if (d >= zone) return braking;
+  return std::min(braking * zone / d, p.maxSpeed * kMaxBrakeBoost);
+}
+
 // Puts a crowd agent at `p` afresh, as dtCrowd::addAgent does, keeping its slot.
 void ResetCrowdAgent(dtCrowdAgent& ag, dtPolyRef ref, const Vec3& p) {
   ag.corridor.reset(ref, &p.x);
@@ -130,7 +157,14 @@ bool NavigationAgent::SetDestination(const Vec3& target) {
 void NavigationAgent::ResetPath() {
   hasDestination_ = hasTarget_ = pathRequested_ = arrived_ = false;
   remaining_ = 0;
-  if (surface_ && !halted_) runtime().crowd->resetMoveTarget(slot_);
+  if (surface_ && !halted_) {
+    dtCrowdAgent& ag = *runtime().crowd->getEditableAgent(slot_);
+    ClearMoveTarget(*runtime().crowd, slot_);
+    dtVset(ag.nvel, 0, 0, 0);
+    dtVset(ag.vel, 0, 0, 0);
+    hold_ = ToVec3(ag.npos);
+    velocity_ = Vec3(0);
+  }
 }
 
 bool NavigationAgent::Warp(const Vec3& position) {
@@ -293,19 +327,7 @@ void NavigationAgent::BeforeCrowdStep() {
   p.pathOptimizationRange = p.radius * 30;
   p.updateFlags = kUpdateFlags;
   p.userData = this;
-  // Detour slows an agent in proportion to its distance from the end over the last two radii,
-  // so a slow agent crawls the last metre for seconds. Inside that zone raise the limit so the
-  // net speed is what braking at `acceleration` to stop at stoppingDistance allows.
-  if (pathRequested_ && OnLastLeg(ag) && p.maxSpeed > 0) {
-    const float zone = p.radius * 2;
-    const float d = dtVdist2D(ag.npos, &ag.cornerVerts[(ag.ncorners - 1) * 3]);
-    if (d < zone && d > 1e-4f) {
-      const float room = std::max(d - stoppingDistance, 0.0f);
-      const float braking =
-          p.maxAcceleration > 0 ? std::sqrt(2 * p.maxAcceleration * room) : p.maxSpeed;
-      p.maxSpeed = std::min(std::min(braking, p.maxSpeed) * zone / d, p.maxSpeed * kMaxBrakeBoost);
-    }
-  }
+  if (pathRequested_ && OnLastLeg(ag)) p.maxSpeed = BrakingSpeedLimit(ag, p, stoppingDistance);
   rt.crowd->updateAgentParameters(slot_, &p);
   if (isStopped && !halted_) Halt();
   if (!isStopped && halted_) GoOn();
@@ -324,8 +346,7 @@ bool NavigationAgent::FollowMove(const Vec3& position) {
 void NavigationAgent::Halt() {
   NavMeshRuntime& rt = runtime();
   dtCrowdAgent& ag = *rt.crowd->getEditableAgent(slot_);
-  rt.crowd->resetMoveTarget(slot_);
-  dtVset(ag.dvel, 0, 0, 0);
+  ClearMoveTarget(*rt.crowd, slot_);
   dtVset(ag.nvel, 0, 0, 0);
   dtVset(ag.vel, 0, 0, 0);
   hold_ = ToVec3(ag.npos);
@@ -351,7 +372,7 @@ bool NavigationAgent::RequestPath() {
           object().Path(), destination_.x, destination_.y, destination_.z, kDestinationExtents.x,
           surface_->object().Path());
     warnedUnreachable_ = true;
-    rt.crowd->resetMoveTarget(slot_);
+    ClearMoveTarget(*rt.crowd, slot_);
     pathRequested_ = false;
     return destinationAccepted_ = false;
   }
@@ -390,8 +411,9 @@ void NavigationAgent::AfterCrowdStep(float dt) {
     LeaveSurface();
     return;
   }
-  if (halted_) {
-    // Others may have pushed it while resolving their collisions; a stopped agent holds.
+  if (halted_ || !hasDestination_) {
+    // Others may have pushed it while resolving their collisions; a stopped agent holds, and so
+    // does one that was never sent anywhere (enemies waiting in formation do not shuffle).
     if (Distance2(ToVec3(ag.npos), hold_) > 1e-10f) {
       ag.corridor.movePosition(&hold_.x, rt.query.get(), &rt.filter);
       dtVcopy(ag.npos, ag.corridor.getPos());
@@ -426,7 +448,7 @@ void NavigationAgent::UpdateProgress() {
   if ((ag.ncorners == 0 || OnLastLeg(ag)) && remaining_ <= ArrivalDistance()) {
     arrived_ = true;
     pathRequested_ = false;
-    runtime().crowd->resetMoveTarget(slot_);
+    ClearMoveTarget(*runtime().crowd, slot_);
   }
 }
 

@@ -13,7 +13,8 @@
 // - Settings (speed, acceleration, radius…) are public fields, read every frame: changes apply
 //   at once.
 // - isStopped: the agent halts where it is the next frame and holds that place; its path is
-//   dropped and planned again when isStopped turns false.
+//   dropped and planned again when isStopped turns false. An agent that has no destination
+//   holds its place too; others walk round it instead of pushing it.
 // - Needs a NavigationSystem in the world (see navigation_system.h); without one it warns once.
 
 #include <cstdint>
@@ -55,12 +56,13 @@ class NavigationAgent : public Component {
   /// destination, isStopped, speed, remainingDistance, hasPath, onNavMesh.
   void DescribeState(FieldVisitor& v) override;
 
-  /// Plans a path to the point of the mesh nearest to `target` (within 5 m). Calling it again
-  /// with the same point (within 1 mm) keeps the current path. False when the agent is on no
+  /// Plans a path to the point of the mesh nearest to `target` (within 5 m); when that point
+  /// cannot be reached, the agent goes as near as the mesh allows and arrives there. Calling it
+  /// again with the same point (within 1 mm) keeps the current path. False when the agent is on no
   /// mesh or no mesh point is near `target` (each warned once per agent); a stopped agent keeps
   /// the destination for when it goes on and answers true.
   bool SetDestination(const Vec3& target);
-  /// Forgets the destination; the agent brakes to a halt.
+  /// Forgets the destination; the agent stops where it is.
   void ResetPath();
   /// Moves the agent and its object to the mesh point nearest to `position` (within 1 m), on
   /// whichever surface that is, and re-plans towards its destination. False, and nothing moves,

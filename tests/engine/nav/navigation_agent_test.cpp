@@ -118,6 +118,33 @@ TEST(NavigationAgent, DistanceCoveredFollowsSpeedAndTimeScale) {
   }
 }
 
+TEST(NavigationAgent, ArrivesInAboutDistanceOverSpeedAndStopsThere) {
+  struct Case {
+    float speed;
+    float stoppingDistance;
+  };
+  // The enemies' own speed is 0.2 m/s: they must not crawl the last metre.
+  const std::vector<Case> cases = {{0.2f, 0}, {0.2f, 1}, {1, 0}, {3.5f, 0}, {3.5f, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "speed " << c.speed << ", stop " << c.stoppingDistance);
+    NavRig rig;
+    ASSERT_TRUE(rig.Floor("Floor", {0, 0, 0}, 12, 30)->BuildNavMesh());
+    NavigationAgent* agent = rig.Agent("Enemy", {0, 0, 0});
+    agent->speed = c.speed;
+    agent->stoppingDistance = c.stoppingDistance;
+    const Vec3 goal{0, 0, 2 + c.stoppingDistance};  // 2 m to walk
+    agent->SetDestination(goal);
+    // Walking time, plus getting up to speed and braking at the default 8 m/s².
+    const float allowedSeconds = 2 / c.speed * 1.1f + 2 * c.speed / agent->acceleration;
+    const int frames = rig.RunUntil([&] { return agent->arrived(); }, 6000);
+    ASSERT_GT(frames, 0);
+    EXPECT_LT(static_cast<float>(frames) * kFrame, allowedSeconds);
+    rig.Frames(120);  // braking after arrival
+    EXPECT_NEAR(FlatDistance(PositionOf(agent), goal), c.stoppingDistance, 0.06f);
+    EXPECT_EQ(agent->velocity(), Vec3(0));
+  }
+}
+
 TEST(NavigationAgent, TurnsToFaceItsMotionAtAngularSpeed) {
   struct Case {
     float angularSpeed;
