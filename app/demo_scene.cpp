@@ -10,6 +10,7 @@
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "engine/store/store_system.h"
+#include "engine/ui/ui_system.h"
 
 namespace cs::app {
 
@@ -17,6 +18,12 @@ void DemoSpinner::OnUpdate() {
   Transform& t = transform();
   t.SetLocalRotation(t.localRotation() *
                      QuatFromEuler({0, degreesPerSecond * world().time().deltaTime(), 0}));
+}
+
+bool DemoSpinner::OnMessage(std::string_view method) {
+  if (method != "Reverse") return false;
+  degreesPerSecond = -degreesPerSecond;
+  return true;
 }
 
 void DemoDisc::OnUpdate() {
@@ -59,6 +66,14 @@ void DemoThrower::OnDestroyed() {
 void DemoThrower::OnUpdate() {
   Input& input = world().input();
   Time& time = world().time();
+  if (input.pressed()) {
+    const UiSystem* ui = world().GetSystem<UiSystem>();
+    onUi_ = ui && ui->IsPointerOverUi(input.touchId());
+  }
+  if (onUi_) {
+    if (!input.held()) onUi_ = false;
+    return;
+  }
   if (input.pressed()) {
     pressX_ = input.position().x;
     time.SetTimeScale(aimTimeScale);

@@ -17,12 +17,13 @@ class StateFields;
 
 namespace cs::app {
 
-/// Spins its object about +Y.
+/// Spins its object about +Y; "Reverse" (a UI button's call) turns it the other way.
 class DemoSpinner : public Component {
  public:
   CS_COMPONENT(DemoSpinner)
   float degreesPerSecond = 90;  ///< [Units: deg/s] game time
   void DescribeFields(FieldVisitor& v) override { Field(v, "degreesPerSecond", degreesPerSecond); }
+  bool OnMessage(std::string_view method) override;
 
  protected:
   void OnUpdate() override;
@@ -48,6 +49,7 @@ class DemoDisc : public Component {
 };
 
 /// Reads the primary touch: hold slows time, drag turns the aim, release throws a DemoDisc.
+/// A touch that goes down on the UI is the UI's, not a throw.
 class DemoThrower : public Component {
  public:
   CS_COMPONENT(DemoThrower)
@@ -85,6 +87,7 @@ class DemoThrower : public Component {
   float pressX_ = 0;
   int32_t savedThrows_ = 0;
   float dotPhase_ = 0;  // [0, 1) how far the dots have crept along the aim
+  bool onUi_ = false;   // the held touch went down on the UI
   std::array<Ref<SceneObject>, kDotCount> dots_;
 };
 

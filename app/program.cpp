@@ -29,6 +29,7 @@
 #include "engine/store/key_value_store.h"
 #include "engine/store/store_system.h"
 #include "engine/tween/tween_system.h"
+#include "engine/ui/ui_system.h"
 
 namespace cs::app {
 namespace {
@@ -185,6 +186,9 @@ int Run(const Options& options) {
   world.AddSystem(std::make_unique<StoreSystem>(std::move(opened.store)));
   world.AddSystem(std::make_unique<TweenSystem>());
   auto& scenes = world.AddSystem(std::make_unique<SceneManager>(library, sceneList));
+  // The UI lays out and answers pointer tests headless too; it fills its draw list in the render
+  // phase, before the renderer (added after it) draws the list.
+  world.AddSystem(std::make_unique<UiSystem>(world, contentDir));
   // Drawing comes last in the render phase: the renderer, then the developer overlay on top.
   // A headless run has neither; the simulation does not depend on them.
   Renderer3D* renderer = nullptr;

@@ -79,7 +79,7 @@ SdlWindow::Result SdlWindow::Open(const std::string& title, int width, int heigh
     w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   width, height, flags);
     if (!w->window_) {
-      result.error = std::string("window: ") + SDL_GetError();
+      result.error = std::string("window: no ") + what + " window: " + SDL_GetError();
       continue;
     }
     w->context_ = SDL_GL_CreateContext(w->window_);

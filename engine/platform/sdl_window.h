@@ -42,8 +42,8 @@ class SdlWindow {
  public:
   struct Result;
   /// Opens a `width` x `height` window with a GL context. `resizable` is off while recording, so
-  /// that a replay sees the same pixels. Errors: "window: <SDL's reason>", or "window: no
-  /// OpenGL 3.3 context: <reason>".
+  /// that a replay sees the same pixels. Errors: "window: <SDL's reason>" (no video at all), or
+  /// "window: no OpenGL 3.3 window/context: <SDL's reason>".
   static Result Open(const std::string& title, int width, int height, bool resizable,
                      GlProfile profile = GlProfile::kCore33);
   ~SdlWindow();

@@ -24,6 +24,7 @@
 #include "engine/render/static_batching.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/ui/ui_draw_list.h"
+#include "engine/ui/ui_system.h"
 
 namespace cs {
 namespace {
@@ -102,7 +103,7 @@ struct Renderer3D::Gpu {
   std::vector<glm::uvec2> effectRanges;  // (first, count) per transparent command
   uint32_t currentProgram = 0;
   BlendMode blend = BlendMode::kOpaque;
-  Material trailDefault, particleDefault;
+  Material trailDefault;  // trails and particles without a material: unlit, alpha-blended
 };
 
 struct Renderer3D::LightParams {
@@ -206,12 +207,10 @@ Renderer3D::Renderer3D(std::string contentDir, bool es)
                           Offset(offsetof(UiVertex, color)));
   gl::BindVertexArray(0);
 
-  g.trailDefault.name = "(trail)";
+  g.trailDefault.name = "(effect)";
   g.trailDefault.shading = Shading::kUnlit;
   g.trailDefault.blend = BlendMode::kAlpha;
   g.trailDefault.castShadows = false;
-  g.particleDefault = g.trailDefault;
-  g.particleDefault.name = "(particles)";
 
   queue_.Reserve(1024);
   walk_.reserve(1024);
@@ -258,7 +257,8 @@ void Renderer3D::BuildShaders() {
 void Renderer3D::OnPhase(World& world, FramePhase phase) {
   if (phase != FramePhase::kRender) return;
   // The UI system, when there is one, has filled its draw list earlier in this phase.
-  Render(world, nullptr);
+  const UiSystem* ui = world.GetSystem<UiSystem>();
+  Render(world, ui ? &ui->drawList() : nullptr);
 }
 
 // ---- Frame --------------------------------------------------------------------------------

@@ -88,7 +88,8 @@ void main() {
   // Two tones with a soft terminator: the toon look, without a hard aliased edge.
   float lit = smoothstep(0.0, 0.12, ndl);
   if (uShadowStrength > 0.0) lit *= mix(1.0, ShadowVisibility(), uShadowStrength);
-  vec3 shade = mix(uAmbient, uLightColor, lit);
+  // A little of the angle stays on the lit side, so round shapes keep their form.
+  vec3 shade = mix(uAmbient, uLightColor, lit * (0.8 + 0.2 * clamp(ndl, 0.0, 1.0)));
   fragColor = vec4(albedo.rgb * shade, albedo.a);
 #else
   fragColor = albedo;
