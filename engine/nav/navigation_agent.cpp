@@ -29,7 +29,7 @@ constexpr float kArrivalTolerance = 0.05f;
 // Farthest a destination may slide from where its path was planned before it is planned again.
 // [Units: m]
 constexpr float kMaxSlide = 1.0f;
-// Cap on the speed limit raised inside Detour's slow-down zone (see CrowdParams).
+// Cap on the speed limit raised inside Detour's slow-down zone (see BrakingSpeedLimit).
 constexpr float kMaxBrakeBoost = 8.0f;
 
 constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE |

@@ -8,7 +8,7 @@
 //   carved out of it (see navigation_obstacle.h). The floor shrinks by agentRadius along walls,
 //   drops and obstacles.
 // - BuildNavMesh() may be called at any time (a stage rebuilds its floor when it starts); the
-//   build is synchronous, about a millisecond for a stage floor. Agents standing on the old
+//   build is synchronous, 1 to 2 ms for a stage floor on a desktop core. Agents standing on the old
 //   mesh move to the new one and re-plan their paths.
 // - A build that fails logs one error line naming this object and the cause, and leaves the
 //   surface without a mesh: its agents stand still.
