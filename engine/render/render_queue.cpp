@@ -69,6 +69,7 @@ void RenderQueue::AddMesh(const Mesh& mesh, const Material& material, const Mat4
   item.command.mesh = &mesh;
   item.command.material = &material;
   item.command.depth = depth;
+  item.command.mirrored = glm::determinant(glm::mat3(model)) < 0;
   item.instance.model = model;
   item.instance.color = {color.r * material.color.r, color.g * material.color.g,
                          color.b * material.color.b, color.a * material.color.a};
@@ -136,7 +137,7 @@ namespace {
 
 bool SameDraw(const DrawCommand& a, const DrawCommand& b) {
   return a.kind == DrawCommand::Kind::kMesh && b.kind == DrawCommand::Kind::kMesh &&
-         a.mesh == b.mesh && a.material == b.material;
+         a.mesh == b.mesh && a.material == b.material && a.mirrored == b.mirrored;
 }
 
 uint32_t MaterialId(const DrawCommand& c) {
@@ -157,6 +158,7 @@ void RenderQueue::BuildOpaque() {
     if (MaterialId(x) != MaterialId(y)) return MaterialId(x) < MaterialId(y);
     if (x.mesh != y.mesh) return std::less<const Mesh*>()(x.mesh, y.mesh);
     if (x.batch != y.batch) return std::less<const StaticBatch*>()(x.batch, y.batch);
+    if (x.mirrored != y.mirrored) return y.mirrored;
     return x.depth < y.depth;
   });
   for (size_t k = 0; k < order_.size(); ++k) {

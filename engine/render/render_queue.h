@@ -41,7 +41,9 @@ struct DrawCommand {
   uint32_t instanceCount = 0;
   uint32_t firstIndex = 0;  ///< kBatch: the run of the batch's indices
   uint32_t indexCount = 0;
-  float depth = 0;  ///< [Units: m] view depth used for ordering
+  float depth = 0;        ///< [Units: m] view depth used for ordering
+  bool mirrored = false;  ///< kMesh: placed with a negative scale, so its triangles wind the
+                          ///< other way round
 };
 
 /// The six planes of a view volume; a box outside any of them is not drawn.

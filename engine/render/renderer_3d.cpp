@@ -631,6 +631,7 @@ void Renderer3D::DrawMesh(const DrawCommand& c, const FrameView& view) {
   } else {
     gl::Disable(GL_CULL_FACE);
   }
+  gl::FrontFace(c.mirrored ? GL_CCW : GL_CW);
   gl::BindTexture(GL_TEXTURE_2D, g.cache.Texture(m.texture, frame_));
   const bool batch = c.kind == DrawCommand::Kind::kBatch;
   const GpuGeometry& geo = batch ? g.cache.Batch(*c.batch, frame_) : g.cache.Mesh(*c.mesh);

@@ -80,6 +80,18 @@ TEST(RenderQueue, TransparentNeighboursInDepthShareADrawOnlyWhenNothingComesBetw
   EXPECT_EQ(counts, (std::vector<uint32_t>{2, 1, 1}));
 }
 
+TEST(RenderQueue, MirroredPlacementsDrawApartSinceTheirTrianglesWindTheOtherWay) {
+  Rig r;
+  r.queue.AddMesh(r.box, r.red, At({0, 0, 1}), Color{}, 1);
+  r.queue.AddMesh(r.box, r.red, glm::scale(At({0, 0, 2}), Vec3(-1, 1, 1)), Color{}, 2);
+  r.queue.AddMesh(r.box, r.red, At({0, 0, 3}), Color{}, 3);
+  r.queue.Build();
+  ASSERT_EQ(r.queue.opaque().size(), 2u);
+  EXPECT_FALSE(r.queue.opaque()[0].mirrored);
+  EXPECT_EQ(r.queue.opaque()[0].instanceCount, 2u);
+  EXPECT_TRUE(r.queue.opaque()[1].mirrored);
+}
+
 TEST(RenderQueue, InstanceColoursCarryTheMaterialColour) {
   Rig r;
   Material tinted;
