@@ -31,6 +31,11 @@ Camera* Camera::Main(const World& world) {
   return first;
 }
 
+// Never leaves a dangling entry behind, whatever the teardown order.
+Camera::~Camera() {
+  OnDisabled();
+}
+
 void Camera::OnEnabled() {
   EnabledCameras().push_back(this);
 }

@@ -38,6 +38,7 @@ class Camera : public Component {
  public:
   CS_COMPONENT(Camera)
   static constexpr std::string_view kMainTag = "MainCamera";
+  ~Camera() override;
 
   float fieldOfView = 60;      ///< [Units: deg] vertical [Limit: 1..179]
   float nearClipPlane = 0.3f;  ///< [Units: m] [Limit: > 0]
