@@ -3,12 +3,14 @@
 #include <cmath>
 #include <string>
 
+#include "engine/audio/audio_system.h"
 #include "engine/content/instantiate.h"
 #include "engine/content/template_library.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
+#include "engine/platform/haptics.h"
 #include "engine/store/store_system.h"
 #include "engine/ui/ui_system.h"
 
@@ -92,6 +94,8 @@ void DemoThrower::OnUpdate() {
     if (burst.resolved) Instantiate(world(), *burst.resolved, nullptr, hand, Quat(1, 0, 0, 0));
     ++throws;
     log::Info("Throw {}", throws);
+    if (AudioSystem* audio = AudioSystem::Of(world())) audio->PlayOneShot("whoosh", 0.8f);
+    if (Haptics* haptics = Haptics::Of(world())) haptics->Vibrate();
   }
 }
 

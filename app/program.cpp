@@ -13,6 +13,8 @@
 
 #include "app/demo_scene.h"
 #include "app/touch_router.h"
+#include "engine/anim/animation_library.h"
+#include "engine/audio/audio_system.h"
 #include "engine/content/builtin_components.h"
 #include "engine/content/scene_manager.h"
 #include "engine/content/template_library.h"
@@ -23,6 +25,8 @@
 #include "engine/core/world.h"
 #include "engine/input/input_recorder.h"
 #include "engine/input/input_script.h"
+#include "engine/nav/navigation_system.h"
+#include "engine/platform/haptics.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/render/debug_overlay.h"
 #include "engine/render/renderer_3d.h"
@@ -142,6 +146,7 @@ int Run(const Options& options) {
   const std::string contentDir =
       options.contentDir.empty() ? CURVESHOT_DEFAULT_CONTENT : options.contentDir;
   TemplateLibrary library(registry, contentDir);
+  AnimationLibrary::Shared().SetContentDir(contentDir);
   std::vector<std::string> sceneList, contentErrors;
   if (ReadSceneList(contentDir, sceneList, contentErrors))
     library.Load(sceneList.front(), contentErrors);
@@ -185,6 +190,16 @@ int Run(const Options& options) {
   StoreResult opened = KeyValueStore::Open(out.dataDir);
   world.AddSystem(std::make_unique<StoreSystem>(std::move(opened.store)));
   world.AddSystem(std::make_unique<TweenSystem>());
+  // Agents move before the physics step, so bodies and triggers see this frame's positions.
+  world.AddSystem(std::make_unique<NavigationSystem>());
+  // Headless runs use the silent driver: a missing sound card must not change the trace.
+  AudioConfig audioConfig;
+  audioConfig.soundsDir = contentDir + "/sounds";
+  audioConfig.driver = options.headless ? "dummy" : "";
+  AudioSystem& audio = world.AddSystem(std::make_unique<AudioSystem>(world.time(), audioConfig));
+  audio.PreloadAll();
+  Haptics& haptics = world.AddSystem(std::make_unique<Haptics>(!options.headless));
+  if (out.trace) haptics.onVibrate = [trace = out.trace.get()] { trace->Haptic(); };
   auto& scenes = world.AddSystem(std::make_unique<SceneManager>(library, sceneList));
   // The UI lays out and answers pointer tests headless too; it fills its draw list in the render
   // phase, before the renderer (added after it) draws the list.
@@ -218,10 +233,12 @@ int Run(const Options& options) {
   if (out.script) script.emplace(std::move(*out.script));
   bool pendingResume = false;
   if (window) {
-    window->onPause = [&world, recorder, &pendingResume](bool paused) {
+    window->onPause = [&world, &audio, recorder, &pendingResume](bool paused) {
       if (paused && recorder) recorder->Background(world.time().frameCount() + 1);
+      if (paused) audio.Pause();  // safe from SDL's event thread; Resume is main-thread only
       world.RunPauseHooks(paused);
       if (paused) pendingResume = false;  // the device tells us when it is back
+      if (!paused) audio.Resume();
     };
   }
 
@@ -239,6 +256,7 @@ int Run(const Options& options) {
     if (pendingResume) {
       pendingResume = false;
       world.RunPauseHooks(false);
+      audio.Resume();
     }
     world.input().BeginFrame();
     bool quit = gStopRequested.load();
@@ -257,6 +275,7 @@ int Run(const Options& options) {
             break;
           case ScriptCommand::kBackground:
             if (recorder) recorder->Background(frame);
+            audio.Pause();
             world.RunPauseHooks(true);
             pendingResume = true;
             break;

@@ -195,6 +195,13 @@ void TraceWriter::Analytics(std::string_view event, std::span<const AnalyticsPar
   EndLine();
 }
 
+void TraceWriter::Haptic() {
+  std::lock_guard lock(mutex_);
+  if (!file_) return;
+  BeginLine("haptic");
+  EndLine();
+}
+
 void TraceWriter::Quit() {
   // Unregister first: once this returns no log line can be on its way in, so the quit line is
   // really the last one.

@@ -83,6 +83,8 @@ class TraceWriter final : public LogListener {
 
   /// Writes the quit line, stops listening to the log and closes the file. Later calls of any
   /// writing function do nothing. Must not be called from inside a log listener.
+  /// `{"frame":N,"ev":"haptic"}`: the game asked for a vibration (desktop has no motor).
+  void Haptic();
   void Quit();
 
   /// True once a write or the final close failed (e.g. the disk is full). The writer stops
