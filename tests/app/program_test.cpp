@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,13 @@
 #include <nlohmann/json.hpp>
 
 #include "app/options.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
 
 namespace cs::app {
 namespace {
@@ -246,13 +254,44 @@ TEST_F(ProgramTest, OffscreenWindowRendersAScreenshot) {
   const RunResult r =
       Run("--frames 12 --data-dir data --screenshot shot.png --screenshot-frame 10 --trace w.jsonl",
           // Mesa's EGL driver is dlopen'ed and unloaded before LeakSanitizer reports, so its
-      // one-off start-up allocations show as frames of an unknown module that no suppression
-      // can name. Leak checks stay on for every other run of the program.
-      "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0");
+          // one-off start-up allocations show as frames of an unknown module that no suppression
+          // can name. Leak checks stay on for every other run of the program.
+          "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string png = ReadFile(Path("shot.png"));
   ASSERT_GT(png.size(), 8u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+TEST_F(ProgramTest, AScreenshotShowsTheSceneAndTheUiInTheirColours) {
+  const std::string content = std::string(CURVESHOT_SOURCE_DIR) + "/tests/content/screenshot";
+  const RunResult r =
+      Run("--frames 3 --data-dir data --content '" + content +
+              "' --screenshot shot.png --screenshot-frame 2",
+          "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0");
+  ASSERT_EQ(r.status, 0) << r.err;
+  int w = 0, h = 0, channels = 0;
+  unsigned char* pixels = stbi_load(Path("shot.png").c_str(), &w, &h, &channels, 3);
+  ASSERT_NE(pixels, nullptr);
+  ASSERT_EQ(w, 540);
+  ASSERT_EQ(h, 960);
+  auto at = [&](int x, int y) {
+    const unsigned char* p = pixels + (static_cast<size_t>(y) * w + x) * 3;
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  auto near = [](std::array<int, 3> got, std::array<int, 3> want) {
+    for (int i = 0; i < 3; ++i)
+      if (std::abs(got[i] - want[i]) > 40) return false;
+    return true;
+  };
+  EXPECT_TRUE(near(at(w / 2, h / 2), {255, 0, 0})) << "the red box fills the centre";
+  EXPECT_TRUE(near(at(20, h - 20), {0, 0, 255})) << "the clear colour around it";
+  int white = 0;  // the label's strokes, in the band it is laid out in
+  for (int y = 20; y < 110; ++y)
+    for (int x = 40; x < w - 40; ++x)
+      if (near(at(x, y), {255, 255, 255})) ++white;
+  EXPECT_GT(white, 500) << "the white text label shows at the top";
+  stbi_image_free(pixels);
 }
 
 }  // namespace
