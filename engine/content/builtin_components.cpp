@@ -6,6 +6,9 @@
 #include "engine/nav/navigation_agent.h"
 #include "engine/nav/navigation_obstacle.h"
 #include "engine/nav/navigation_surface.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -31,6 +34,11 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.Register<NavigationAgent>();
   registry.Register<NavigationObstacle>();
   registry.Register<Animator>();
+  registry.Register<BoxCollider>();
+  registry.Register<SphereCollider>();
+  registry.Register<CapsuleCollider>();
+  registry.Register<MeshCollider>();
+  registry.Register<Rigidbody>();
   registry.Register<SoundPlayer>();
   registry.Register<RectTransform>();
   registry.Register<Canvas>();
