@@ -5,8 +5,8 @@
 //   same object. A name that is unknown, or no mesh at all, logs one warning and the collider
 //   stays out of the world.
 // - Static only: a mesh is a surface, not a volume, so it cannot be a body's shape. On a
-//   Rigidbody's subtree it is not part of the body's shape (one warning says so); it rides with
-//   the body like a trigger does. It may still move with its transform and may be a trigger.
+//   Rigidbody's subtree it rides with the body like a trigger does, without being pushed (on a
+//   simulated body one warning says so). It may move with its transform and may be a trigger.
 // - The triangle data is copied when the collider joins the world; a mesh registered later
 //   under the same name is picked up when the collider is enabled again.
 

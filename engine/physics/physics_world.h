@@ -20,6 +20,9 @@
 //      frame keep their order (a pair may enter and exit in one frame). Stay once per frame for
 //      every pair that was already touching before this frame, also in frames without a step.
 //    - Pairs of colliders of one body, or of one object, never touch.
+//    - Two colliders without bodies that both stay still are static to each other (as in
+//      common engines): one of them has to move to report the other. A body, or a collider
+//      riding on one, reports what it touches as soon as it joins the world.
 //    - A collider that is disabled, deactivated or destroyed leaves its pairs without exit
 //      events, on either side. Once a handler disables or asks to destroy a collider or its
 //      object, no further event of this frame reaches it or names it as the other collider.
@@ -28,8 +31,10 @@
 // Queries see the poses of the last step (plus colliders created since).
 //
 // Memory: the steady state allocates nothing; Bullet's allocations are routed through a
-// counter (BulletAllocationCount) so that benchmarks can prove it. A body with several solid
-// colliders allocates when it starts to overlap something new (Bullet's compound pairs).
+// counter (BulletAllocationCount) so that benchmarks can prove it. Transitions may allocate: a
+// body with several solid colliders when it starts to overlap something new (Bullet's compound
+// pairs), and a body falling asleep or waking up, or a collider that starts or stops moving
+// (Bullet moves it between its two broadphase trees, two tree nodes each time).
 
 #include <cstdint>
 #include <memory>
@@ -75,7 +80,7 @@ class PhysicsWorld final : public WorldSystem {
 
   // ---- Queries ---------------------------------------------------------------------------------
   /// The nearest collider along the ray within `maxDistance`. `direction` need not be unit
-  /// length; a zero direction hits nothing. Rays starting inside a shape do not hit it.
+  /// length; a zero direction hits nothing.
   bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
                QueryTriggers triggers = QueryTriggers::kCollide) const;
   /// Replaces `out` with exactly the colliders whose shape touches or intersects the sphere
