@@ -26,6 +26,7 @@
 #include "engine/input/input_recorder.h"
 #include "engine/input/input_script.h"
 #include "engine/nav/navigation_system.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/haptics.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/render/debug_overlay.h"
@@ -192,6 +193,7 @@ int Run(const Options& options) {
   world.AddSystem(std::make_unique<TweenSystem>());
   // Agents move before the physics step, so bodies and triggers see this frame's positions.
   world.AddSystem(std::make_unique<NavigationSystem>());
+  world.AddSystem(std::make_unique<PhysicsWorld>());
   // Headless runs use the silent driver: a missing sound card must not change the trace.
   AudioConfig audioConfig;
   audioConfig.soundsDir = contentDir + "/sounds";
