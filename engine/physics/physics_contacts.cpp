@@ -37,6 +37,11 @@ int32_t PhysicsWorld::Impl::SlotOf(const btCollisionObject* object, int childInd
   return children[inRange ? static_cast<size_t>(childIndex) : 0];
 }
 
+const PhysicsObject& PhysicsWorld::Impl::ObjectOfSlot(int32_t slot) const {
+  const physics::ColliderSlot& s = colliders[static_cast<size_t>(slot)];
+  return s.object ? *s.object : *bodies[static_cast<size_t>(s.body)].object;
+}
+
 bool PhysicsWorld::Impl::IsCompound(const btCollisionObject* object) const {
   const auto* o = static_cast<const PhysicsObject*>(object);
   return o->body >= 0 && bodies[static_cast<size_t>(o->body)].children.size() > 1;
@@ -58,6 +63,10 @@ void PhysicsWorld::Impl::CollectTouches() {
   const int manifolds = dispatcher->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    // Skipped pairs (resting, sleeping) keep their state in UpdatePairs: no need to read them.
+    if (!physics::Evaluated(*static_cast<const PhysicsObject*>(m->getBody0()),
+                            *static_cast<const PhysicsObject*>(m->getBody1())))
+      continue;
     // The points of one manifold name one pair unless a side is a compound (each point names
     // its child): then every point counts, else only the deepest.
     const bool perPoint = IsCompound(m->getBody0()) || IsCompound(m->getBody1());
@@ -157,7 +166,11 @@ void PhysicsWorld::Impl::UpdatePairs() {
   };
   while (i < pairs.size() || j < touches.size()) {
     if (j == touches.size() || (i < pairs.size() && pairs[i].key < touches[j].key)) {
-      event(EventKind::kExit, pairs[i++]);
+      const Pair& p = pairs[i++];
+      if (physics::Evaluated(ObjectOfSlot(p.a), ObjectOfSlot(p.b)))
+        event(EventKind::kExit, p);
+      else
+        nextPairs.push_back(p);  // not looked at in this sub-step: still touching
     } else if (i == pairs.size() || touches[j].key < pairs[i].key) {
       const physics::Touch& t = touches[j++];
       const bool trigger = colliders[static_cast<size_t>(t.a)].trigger ||

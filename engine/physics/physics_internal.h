@@ -63,7 +63,12 @@ struct PhysicsObject : btRigidBody {
   bool dynamic = false;   ///< a simulated (non-kinematic) body
   bool moving = false;    ///< moved by its transform in the current sub-step
   bool fresh = false;     ///< added since the last sub-step
+  bool awake = false;     ///< a simulated body awake when the current sub-step began
 };
+
+/// Whether Bullet looks at the pair in this sub-step (see Dispatcher); a pair it skips keeps its
+/// contact state.
+bool Evaluated(const PhysicsObject& a, const PhysicsObject& b);
 
 /// Skips the narrow phase for pairs that cannot change (neither side moved nor is simulated:
 /// their last contact state still holds) and for pairs inside one group.
@@ -248,6 +253,7 @@ struct PhysicsWorld::Impl {
   void MoveObject(physics::PhysicsObject& o, const btTransform& to);
   void SettleMovers();
   void HoldFrozenAxes();
+  void NoteAwakeBodies();
   void WriteBack();
   btTransform ObjectPoseOf(const physics::BodySlot& b) const;
 
@@ -262,6 +268,8 @@ struct PhysicsWorld::Impl {
   void DropPairsOf(int32_t slot);
   int32_t SlotOf(const btCollisionObject* o, int childIndex) const;
   bool IsCompound(const btCollisionObject* o) const;
+  /// The Bullet object that carries a collider slot's shape (its own, or its body's).
+  const physics::PhysicsObject& ObjectOfSlot(int32_t slot) const;
 
   // ---- Queries (physics_queries.cpp) ----
   bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,

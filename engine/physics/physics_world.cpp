@@ -105,18 +105,20 @@ Solver::Solver() {
   m_tmpConstraintSizesPool.reserve(64);
 }
 
-bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
-  const auto* pa = static_cast<const PhysicsObject*>(a);
-  const auto* pb = static_cast<const PhysicsObject*>(b);
-  if (pa->group == pb->group) return false;
+bool Evaluated(const PhysicsObject& a, const PhysicsObject& b) {
   // A pair of things that do not move keeps the contact state it had: Bullet keeps its last
   // manifold, so touching pairs stay touching. A newly added body, or a collider riding on one,
   // gets one look at what it was put into (a body created inside a trigger enters it).
-  auto live = [](const PhysicsObject* o, const PhysicsObject* other) {
-    return o->moving || (o->dynamic && o->isActive()) ||
-           (o->fresh && (IsBodyGroup(o->group) || IsBodyGroup(other->group)));
+  auto live = [](const PhysicsObject& o, const PhysicsObject& other) {
+    return o.moving || o.awake || (o.fresh && (IsBodyGroup(o.group) || IsBodyGroup(other.group)));
   };
-  if (!live(pa, pb) && !live(pb, pa)) return false;
+  return live(a, b) || live(b, a);
+}
+
+bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+  const auto& pa = *static_cast<const PhysicsObject*>(a);
+  const auto& pb = *static_cast<const PhysicsObject*>(b);
+  if (pa.group == pb.group || !Evaluated(pa, pb)) return false;
   return a->checkCollideWith(b) && b->checkCollideWith(a);
 }
 
@@ -218,6 +220,9 @@ PhysicsWorld::Impl::Impl() {
   dynamics->setGravity(gravity);
   // We refresh the boxes of whatever we move; resting static colliders cost nothing per step.
   dynamics->setForceUpdateAllAabbs(false);
+  // Pairs are found once per step, tree against tree, instead of on every moved box: our
+  // movers update their boxes more than once per step.
+  broadphase->m_deferedcollide = true;
   colliders.reserve(256);
   bodies.reserve(64);
   movers.reserve(256);
@@ -638,6 +643,7 @@ void PhysicsWorld::Impl::Frame() {
   SyncFromTransforms();
   for (int k = 0; k < steps; ++k) {
     PlaceMovers(1.0f / static_cast<float>(steps - k));
+    NoteAwakeBodies();
     dynamics->stepSimulation(kFixedStep, 0, kFixedStep);
     ++this->steps;
     HoldFrozenAxes();
@@ -779,6 +785,12 @@ void PhysicsWorld::Impl::SettleMovers() {
   for (PhysicsObject* o : fresh)
     o->fresh = false;
   fresh.clear();
+}
+
+void PhysicsWorld::Impl::NoteAwakeBodies() {
+  // As the step begins: a body may fall asleep at its end, after Bullet has looked at its pairs.
+  for (BodySlot& b : bodies)
+    if (b.rigidbody) b.object->awake = b.object->dynamic && b.object->isActive();
 }
 
 void PhysicsWorld::Impl::HoldFrozenAxes() {

@@ -87,6 +87,23 @@ TEST(Contacts, TriggerEnterOnceAndExitOnceForEachMotion) {
          return Scene{r.Log(slab), r.Log(stone), {}};
        },
        90},
+      {"moving trigger passes a sleeping body",
+       [](PhysicsRig& r) {
+         SceneObject* sleeper = r.Object("Sleeper", {0, 0, 0});
+         r.Box(sleeper, {1, 1, 1});
+         r.Body(sleeper);  // no gravity, no speed: asleep after two seconds
+         SceneObject* scan = r.Object("Scan", {-3, 0, 0});
+         r.Sphere(scan, 0.25f, true);
+         return Scene{r.Log(sleeper), r.Log(scan), [sleeper, scan](int frame) {
+                        if (frame == 200) {
+                          EXPECT_TRUE(sleeper->GetComponent<Rigidbody>()->isSleeping());
+                        }
+                        if (frame < 200) return;
+                        Transform& t = scan->transform();
+                        t.SetPosition(t.position() + Vec3(0.1f, 0, 0));
+                      }};
+       },
+       270},
       {"triggers on two animated bones meet and part",
        [](PhysicsRig& r) {
          SceneObject* rigA = r.Object("RigA", {-2, 0, 0});
@@ -159,11 +176,15 @@ TEST(Contacts, DynamicBodyLandsOnTheFloorOnceAndRests) {
     SceneObject* crate = rig.Object("Crate", {0, 2, 0});
     SceneObject* shape = c.colliderOnChild ? rig.Object("Shape", {0, 2, 0}, crate) : crate;
     rig.Box(shape, {1, 1, 1});
-    rig.Body(crate, true);
+    Rigidbody* body = rig.Body(crate, true);
     ContactLog* floorLog = rig.Log(floor);
     ContactLog* crateLog = rig.Log(crate);
     ContactLog* shapeLog = c.colliderOnChild ? rig.Log(shape) : crateLog;
-    rig.Frames(180);
+    rig.Frames(240);
+    ASSERT_TRUE(body->isSleeping()) << "at rest for long enough";
+    const int staysBefore = floorLog->Count("CollisionStay");
+    rig.Frames(30);
+    EXPECT_EQ(floorLog->Count("CollisionStay"), staysBefore + 30) << "asleep, still touching";
     for (const ContactLog* log : {floorLog, crateLog, shapeLog}) {
       SCOPED_TRACE(log->object().name());
       EXPECT_EQ(log->Count("CollisionEnter"), 1);
