@@ -6,9 +6,11 @@
 //   it logs one warning (per world) and does nothing.
 // - Owner: the collider belongs to the Rigidbody on its object or on the nearest ancestor that
 //   has one in the world; solid colliders become that body's shape (several of them a compound
-//   shape). A collider without a body is static; when its transform moves (a tween, an animated
-//   bone, game code) the world moves it kinematically from the transform at each step, and it
-//   reports what it touches.
+//   shape). This is decided when the collider or the body joins the world: re-parent a collider
+//   under another body by disabling and enabling it. Solid colliders on child objects keep
+//   their place on the body as it was when the body's shape was built. A collider without a body is
+//   static; when its transform moves (a tween, an animated bone, game code) the world moves it
+//   kinematically from the transform at each step, and it reports what it touches.
 // - Triggers (isTrigger) never push anything; they report trigger enter/stay/exit with every
 //   collider they overlap, triggers included. A trigger on a body's subtree rides with the body.
 // - Sizes are in the object's local units: the world scale of the transform multiplies them

@@ -67,6 +67,12 @@ btScalar DampingFor(float drag) {
   return static_cast<btScalar>(1.0 - std::pow(1.0 + drag * h, -1.0 / h));
 }
 
+// Scale read off a rotating matrix wobbles in the last bits; only a real change resizes shapes.
+bool ScaleChanged(const Vec3& a, const Vec3& b) {
+  const Vec3 d = glm::abs(a - b);
+  return glm::any(glm::greaterThan(d, 1e-5f * glm::max(glm::abs(b), Vec3(1))));
+}
+
 btTransform Lerp(const btTransform& from, const btTransform& to, btScalar t) {
   btTransform out;
   out.setOrigin(from.getOrigin().lerp(to.getOrigin(), t));
@@ -153,7 +159,8 @@ void PhysicsWorld::SetGravity(const Vec3& gravity) {
   impl_->dynamics->setGravity(impl_->gravity);
   // Bullet only updates the awake bodies; sleeping ones would keep the old pull.
   for (BodySlot& b : impl_->bodies)
-    if (b.rigidbody && b.rigidbody->useGravity()) b.object->setGravity(impl_->gravity);
+    if (b.rigidbody && b.rigidbody->useGravity() && !b.kinematic)
+      b.object->setGravity(impl_->gravity);
 }
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
@@ -515,7 +522,7 @@ void PhysicsWorld::Impl::RebuildBodyShape(int32_t slot) {
   for (int32_t child : b.children) {
     ColliderSlot& s = colliders[static_cast<size_t>(child)];
     const physics::Placement p = PlacementOf(s.collider->transform(), s.collider->center());
-    if (p.scale != s.scale) ResizeShape(s, p.scale);
+    if (ScaleChanged(p.scale, s.scale)) ResizeShape(s, p.scale);
     s.matrix = s.collider->transform().localToWorld();
     s.offset = objectPose.inverseTimes(p.pose);
   }
@@ -672,7 +679,7 @@ void PhysicsWorld::Impl::SyncFromTransforms() {
     }
     s.matrix = m;
     const physics::Placement p = PlacementOf(t, s.collider->center());
-    if (p.scale != s.scale) ResizeShape(s, p.scale);
+    if (ScaleChanged(p.scale, s.scale)) ResizeShape(s, p.scale);
     if (s.body >= 0) {
       // A rider: its place on the body, which the sub-steps follow.
       const BodySlot& b = bodies[static_cast<size_t>(s.body)];
@@ -696,7 +703,7 @@ void PhysicsWorld::Impl::SyncBody(int32_t slot) {
     return;
   }
   const physics::Placement p = PlacementOf(t, Vec3(0));
-  if (p.scale != b.scale) {
+  if (ScaleChanged(p.scale, b.scale)) {
     // A scaled body: its shapes are re-sized and re-placed from the transforms.
     RebuildBodyShape(slot);
     return;

@@ -130,6 +130,30 @@ TEST(OverlapSphere, FindsExactlyTheShapesThatMeetTheSphere) {
   }
 }
 
+TEST(OverlapSphere, ScalingATransformResizesItsShapes) {
+  PhysicsRig rig;
+  SceneObject* ball = rig.Object("Ball", {2, 0, 0});
+  rig.Sphere(ball, 0.5f);  // reaches x = 1.5
+  SceneObject* plank = rig.Object("Plank", {0, 0, -2});
+  rig.Box(plank, {1, 1, 1});  // reaches z = -1.5
+  SceneObject* body = rig.Object("Body", {0, 2, 0});
+  rig.Box(body, {1, 1, 1});  // reaches y = 1.5
+  rig.Body(body);
+  std::vector<Collider*> found;
+  rig.Frames(1);
+  EXPECT_EQ(rig.physics.OverlapSphere({0, 0, 0}, 1, found), 0u);
+  ball->transform().SetLocalScale({1, 3, 1});   // a sphere takes its largest axis
+  plank->transform().SetLocalScale({1, 1, 2});  // a box each axis
+  body->transform().SetLocalScale({3, 3, 3});
+  rig.Frames(1);
+  rig.physics.OverlapSphere({0, 0, 0}, 1, found);
+  EXPECT_EQ(NamesOf(found), (std::vector<std::string>{"Ball", "Body", "Plank"}));
+  ball->transform().SetLocalScale({0, 0, 0});  // vanished: a tiny shape, no warning
+  rig.Frames(1);
+  rig.physics.OverlapSphere({0, 0, 0}, 1, found);
+  EXPECT_EQ(NamesOf(found), (std::vector<std::string>{"Body", "Plank"}));
+}
+
 TEST(OverlapSphere, ReusesTheCallersVector) {
   PhysicsRig rig;
   rig.Sphere(rig.Object("A", {0, 0, 0}), 0.5f);
