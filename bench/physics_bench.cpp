@@ -3,6 +3,7 @@
 // Reported per frame: time, share of a 16.67 ms frame, heap allocations (ours and Bullet's).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -133,19 +134,29 @@ void BuildStage(World& world) {
   }
 }
 
-void Report(benchmark::State& state, uint64_t allocationsBefore) {
-  const double frames = static_cast<double>(state.iterations());
-  const uint64_t allocations =
-      bench::AllocationCount() + PhysicsWorld::BulletAllocationCount() - allocationsBefore;
-  state.counters["allocs/frame"] = static_cast<double>(allocations) / frames;
-  // Time over (frames × 16.67 ms / 100): the share of a 60 fps frame, in percent.
-  state.counters["frame%"] = benchmark::Counter(
-      frames * kFrame / 100, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 uint64_t Allocations() {
   return bench::AllocationCount() + PhysicsWorld::BulletAllocationCount();
 }
+
+// Measures the loop it wraps: allocations per frame (ours and Bullet's), and the share of a
+// 16.67 ms frame in percent.
+class FrameMeter {
+ public:
+  explicit FrameMeter(benchmark::State& state)
+      : state_(state), allocations_(Allocations()), start_(std::chrono::steady_clock::now()) {}
+  ~FrameMeter() {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const double frames = static_cast<double>(state_.iterations());
+    state_.counters["allocs/frame"] = static_cast<double>(Allocations() - allocations_) / frames;
+    state_.counters["frame%"] = 100 * seconds / frames / kFrame;
+  }
+
+ private:
+  benchmark::State& state_;
+  uint64_t allocations_;
+  std::chrono::steady_clock::time_point start_;
+};
 
 // The whole frame of the stage above. Arg 1: bodies are kept awake (the worst case, as if
 // something kept nudging them); 0: they settle and sleep as they would on a quiet stage.
@@ -168,10 +179,11 @@ void BM_PhysicsFrame(benchmark::State& state) {
   // trees, which allocates two tree nodes; the steady state of either kind allocates nothing.
   for (int i = 0; i < 600; ++i)
     frame();
-  const uint64_t before = Allocations();
-  for (auto _ : state)
-    frame();
-  Report(state, before);
+  {
+    FrameMeter meter(state);
+    for (auto _ : state)
+      frame();
+  }
 }
 BENCHMARK(BM_PhysicsFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
@@ -181,10 +193,11 @@ void BM_PhysicsFrameBaseline(benchmark::State& state) {
   BuildStage(world);
   for (int i = 0; i < 60; ++i)
     world.RunFrame(kFrame);
-  const uint64_t before = Allocations();
-  for (auto _ : state)
-    world.RunFrame(kFrame);
-  Report(state, before);
+  {
+    FrameMeter meter(state);
+    for (auto _ : state)
+      world.RunFrame(kFrame);
+  }
 }
 BENCHMARK(BM_PhysicsFrameBaseline)->Unit(benchmark::kMicrosecond);
 
@@ -297,10 +310,11 @@ void BM_BusyStage(benchmark::State& state) {
   // grows Bullet's pair buffers once.
   for (int i = 0; i < 1500; ++i)
     world.RunFrame(kFrame);
-  const uint64_t before = Allocations();
-  for (auto _ : state)
-    world.RunFrame(kFrame);
-  Report(state, before);
+  {
+    FrameMeter meter(state);
+    for (auto _ : state)
+      world.RunFrame(kFrame);
+  }
 }
 BENCHMARK(BM_BusyStage)->Unit(benchmark::kMicrosecond);
 
