@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/core/field_json.h"
+#include "engine/core/text_file.h"
 
 namespace cs::anim_json {
 
@@ -34,22 +35,6 @@ bool ReadInt(const nlohmann::json& j, int32_t& out) {
     return true;
   }
   return false;
-}
-
-bool ReadFileText(const std::string& path, std::string& text, std::string& reason) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  char buffer[16384];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-    text.append(buffer, n);
-  const bool failed = std::ferror(f) != 0;
-  if (failed) reason = std::strerror(errno);
-  std::fclose(f);
-  return !failed;
 }
 
 void CheckVersion(const nlohmann::json& object, const Problems& problems) {

@@ -24,8 +24,6 @@ struct Problems {
 bool ReadFloat(const nlohmann::json& j, float& out);
 /// An integer JSON number that fits an int32.
 bool ReadInt(const nlohmann::json& j, int32_t& out);
-/// Reads a whole file; on failure `reason` says why.
-bool ReadFileText(const std::string& path, std::string& text, std::string& reason);
 /// Checks the "version": 1 header.
 void CheckVersion(const nlohmann::json& object, const Problems& problems);
 /// Reports every key of `object` not in `known` as unknown.

@@ -7,6 +7,7 @@
 
 #include "engine/anim/anim_json.h"
 #include "engine/core/log.h"
+#include "engine/core/text_file.h"
 
 namespace cs {
 
@@ -113,7 +114,7 @@ std::shared_ptr<const AnimationClip> AnimationLibrary::Clip(std::string_view nam
   const std::string path = AssetPath("clips", name);
   std::string text, reason;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec) || !anim_json::ReadFileText(path, text, reason)) {
+  if (!std::filesystem::is_regular_file(path, ec) || !ReadTextFile(path, text, reason)) {
     clips_[key] = nullptr;  // the state naming it reports it, once per controller
     return nullptr;
   }
@@ -127,7 +128,7 @@ std::shared_ptr<const AnimatorController> AnimationLibrary::Controller(std::stri
   const std::string path = IsSafeName(name) ? AssetPath("animators", name) : key;
   std::string text, reason;
   std::vector<std::string> errors;
-  if (!IsSafeName(name) || !anim_json::ReadFileText(path, text, reason)) {
+  if (!IsSafeName(name) || !ReadTextFile(path, text, reason)) {
     errors.push_back(path + ": /: cannot read the controller (" +
                      (reason.empty() ? std::string("not a controller name") : reason) +
                      "); its animators do nothing");

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/content/instantiate.h"
+#include "engine/core/text_file.h"
 
 namespace cs {
 
@@ -21,22 +22,6 @@ struct TemplateLibrary::Build {
 namespace {
 
 constexpr int kFormatVersion = 1;
-
-bool ReadText(const std::string& path, std::string& text, std::string& reason) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  char buffer[16384];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-    text.append(buffer, n);
-  const bool failed = std::ferror(f) != 0;
-  if (failed) reason = std::strerror(errno);
-  std::fclose(f);
-  return !failed;
-}
 
 // "a/./b.json" → "a/b.json"; false for paths that leave the content folder.
 bool NormalizeContentPath(const std::string& path, std::string& out) {
@@ -119,7 +104,7 @@ Template* TemplateLibrary::LoadInternal(const std::string& path, std::vector<std
   b.context.refs = &b.refs;
 
   std::string text, reason;
-  if (!ReadText((std::filesystem::path(contentDir_) / file).string(), text, reason)) {
+  if (!ReadTextFile((std::filesystem::path(contentDir_) / file).string(), text, reason)) {
     errors.push_back(file + ": /: cannot read: " + reason);
     return nullptr;
   }
