@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../temp_folder.h"
 #include "engine/anim/animation_library.h"
 #include "engine/anim/animator.h"
 #include "engine/core/scene_object.h"
@@ -80,26 +81,8 @@ struct AnimWorld {
   }
 };
 
-// A content folder under the temp directory, removed at the end of the test.
-class TempContent {
- public:
-  TempContent() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("curveshot-anim-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  ~TempContent() { std::filesystem::remove_all(dir_); }
-  void Write(const std::string& path, const std::string& text) const {
-    std::filesystem::create_directories((dir_ / path).parent_path());
-    std::ofstream(dir_ / path, std::ios::binary) << text;
-  }
-  std::string dir() const { return dir_.string(); }
-
- private:
-  std::filesystem::path dir_;
-};
+// A content folder for one test.
+using TempContent = TempFolder;
 
 // The repository's own content folder (this file lives in tests/engine/anim/).
 inline std::string ShippedContentDir() {

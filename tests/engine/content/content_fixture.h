@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../temp_folder.h"
 #include "engine/content/template_library.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/world.h"
@@ -85,25 +86,7 @@ inline void RegisterTestComponents(ComponentRegistry& r) {
   r.Register<Holder>();
 }
 
-// A content folder under /tmp, removed at the end of the test.
-class ContentFolder {
- public:
-  ContentFolder() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("curveshot-content-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  ~ContentFolder() { std::filesystem::remove_all(dir_); }
-  void Write(const std::string& path, const std::string& text) const {
-    std::filesystem::create_directories((dir_ / path).parent_path());
-    std::ofstream(dir_ / path, std::ios::binary) << text;
-  }
-  std::string dir() const { return dir_.string(); }
-
- private:
-  std::filesystem::path dir_;
-};
+// A content folder for one test.
+using ContentFolder = TempFolder;
 
 }  // namespace cs::test
