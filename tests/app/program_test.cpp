@@ -194,6 +194,19 @@ TEST_F(ProgramTest, ARecordedSessionReplaysToTheSameTrace) {
   EXPECT_THAT(rec, ::testing::HasSubstr("--seed 1"));
 }
 
+TEST_F(ProgramTest, AWindowedRecordingReplaysHeadlessToTheSameTrace) {
+  WriteFile(Path("in.txt"), kScript);
+  // The window renders (offscreen) and the recorder sits between the touches and the game, as
+  // in a session played by hand; the replay skips rendering altogether.
+  ASSERT_EQ(Run("--frames 50 --data-dir data --input in.txt --record rec.txt --trace w.jsonl",
+                "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0")
+                .status,
+            0);
+  ASSERT_EQ(Run("--headless --frames 50 --data-dir data --input rec.txt --trace h.jsonl").status,
+            0);
+  EXPECT_EQ(ReadFile(Path("w.jsonl")), ReadFile(Path("h.jsonl")));
+}
+
 TEST_F(ProgramTest, QuitEndsCleanlyAndRunsQuitHooksOnce) {
   WriteFile(Path("quit.txt"), "12 quit\n");
   ASSERT_EQ(Run("--headless --data-dir data --input quit.txt --trace q.jsonl").status, 0);
