@@ -1,17 +1,17 @@
-#include "engine/ui/ui_event.h"
+#include "engine/core/multicast.h"
 
 #include <algorithm>
 
 namespace cs {
 
-int UiEvent::AddListener(Callback callback) {
+int Multicast::AddListener(Callback callback) {
   if (!callback) return 0;
   const int id = nextId_++;
   entries_.push_back({id, std::make_unique<Callback>(std::move(callback))});
   return id;
 }
 
-void UiEvent::RemoveListener(int id) {
+void Multicast::RemoveListener(int id) {
   if (id == 0) return;
   for (Entry& e : entries_) {
     if (e.id != id) continue;
@@ -25,7 +25,7 @@ void UiEvent::RemoveListener(int id) {
   }
 }
 
-void UiEvent::RemoveAllListeners() {
+void Multicast::RemoveAllListeners() {
   for (Entry& e : entries_)
     e.id = 0;
   if (invoking_ > 0) {
@@ -35,12 +35,12 @@ void UiEvent::RemoveAllListeners() {
   }
 }
 
-size_t UiEvent::listenerCount() const {
+size_t Multicast::listenerCount() const {
   return static_cast<size_t>(
       std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.id != 0; }));
 }
 
-void UiEvent::Invoke() {
+void Multicast::Invoke() {
   ++invoking_;
   const size_t n = entries_.size();  // listeners added by a callback wait for the next Invoke
   for (size_t i = 0; i < n; ++i) {
@@ -54,7 +54,7 @@ void UiEvent::Invoke() {
   }
 }
 
-void UiEvent::Compact() {
+void Multicast::Compact() {
   std::erase_if(entries_, [](const Entry& e) { return e.id == 0; });
 }
 
