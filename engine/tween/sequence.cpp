@@ -124,29 +124,12 @@ void Sequence::Add(double at, const TweenRef& tween) {
 
 // ---- Playing ------------------------------------------------------------------------------------
 
-bool TweenSystem::AdvanceSequence(uint32_t index, double elapsed, bool silent) {
+bool TweenSystem::PlaySequence(uint32_t index, double t, double span, bool silent) {
   TweenSlot& slot = At(index);
-  const uint32_t generation = slot.generation;
-  const double before = slot.elapsed;
-  const bool wasStarted = slot.started;
-  slot.elapsed = elapsed;
-  const double t = elapsed - slot.delay;
-  if (t < 0 && (!wasStarted || before <= slot.delay)) return false;
-  if (!TargetAlive(slot)) {
-    KillSlot(index, false);
-    return false;
-  }
-  slot.started = true;
-  const double span = PlaySpan(slot);
   const LoopPoint at = LoopPosition(std::clamp(t, 0.0, span), slot.sequenceDuration, slot.loops);
   if (!SeekLoop(index, at.loop, silent)) return false;
   const double progress = PlaysBackwards(slot, at.loop) ? 1 - at.progress : at.progress;
-  if (!SeekChildren(index, slot.sequenceDuration * progress, silent)) return false;
-  if (!silent && slot.onUpdate && !InvokeCallback(slot, slot.onUpdate)) return false;
-  const double end = slot.delay + span;
-  if (elapsed < end || (wasStarted && before >= end)) return false;
-  if (!silent) FireComplete(index);
-  return slot.generation == generation;
+  return SeekChildren(index, slot.sequenceDuration * progress, silent);
 }
 
 bool TweenSystem::SeekLoop(uint32_t index, int loop, bool silent) {

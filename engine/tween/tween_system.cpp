@@ -294,7 +294,8 @@ void TweenSystem::Tick(uint32_t index, float dt) {
 
 bool TweenSystem::Advance(uint32_t index, double elapsed, bool silent) {
   TweenSlot& slot = At(index);
-  if (slot.kind == TweenKind::kSequence) return AdvanceSequence(index, elapsed, silent);
+  const bool sequence = slot.kind == TweenKind::kSequence;
+  const uint32_t generation = slot.generation;
   const double before = slot.elapsed;
   const bool wasStarted = slot.started;
   slot.elapsed = elapsed;
@@ -307,17 +308,20 @@ bool TweenSystem::Advance(uint32_t index, double elapsed, bool silent) {
   }
   if (!wasStarted) {
     slot.started = true;
-    CaptureStart(slot);
+    if (!sequence) CaptureStart(slot);
   }
-  const uint32_t generation = slot.generation;
   const double span = PlaySpan(slot);
-  ApplyValue(slot, std::clamp(t, 0.0, span));
-  if (slot.generation != generation) return false;  // a float setter ended it
+  if (sequence) {
+    if (!PlaySequence(index, t, span, silent)) return false;
+  } else {
+    ApplyValue(slot, std::clamp(t, 0.0, span));
+    if (slot.generation != generation) return false;  // a float setter ended it
+  }
   if (!silent && slot.onUpdate && !InvokeCallback(slot, slot.onUpdate)) return false;
   const double end = slot.delay + span;
   if (elapsed < end || (wasStarted && before >= end)) return false;
   if (!silent) FireComplete(index);
-  return true;
+  return !sequence || slot.generation == generation;
 }
 
 void TweenSystem::FireComplete(uint32_t index) {

@@ -186,7 +186,8 @@ class TweenSystem final : public WorldSystem {
   /// Moves a tween or sequence to `elapsed` seconds (delay included) and applies its value.
   /// Returns true if it reached its end in this call. `silent` runs no callbacks.
   bool Advance(uint32_t index, double elapsed, bool silent);
-  bool AdvanceSequence(uint32_t index, double elapsed, bool silent);
+  // A sequence's share of Advance: seek its loop and children to time `t` of `span`.
+  bool PlaySequence(uint32_t index, double t, double span, bool silent);
   bool SeekLoop(uint32_t index, int loop, bool silent);
   bool SeekChildren(uint32_t index, double local, bool silent);
   void ResetChildrenToStart(uint32_t index);
