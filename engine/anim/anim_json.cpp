@@ -11,14 +11,6 @@
 
 namespace cs::anim_json {
 
-bool ReadFloat(const nlohmann::json& j, float& out) {
-  if (!j.is_number()) return false;
-  const double d = j.get<double>();
-  if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) return false;
-  out = static_cast<float>(d);
-  return true;
-}
-
 bool ReadInt(const nlohmann::json& j, int32_t& out) {
   if (j.is_number_integer()) {
     const int64_t v = j.get<int64_t>();

@@ -20,8 +20,6 @@ struct Problems {
   }
 };
 
-/// A finite JSON number that fits a float.
-bool ReadFloat(const nlohmann::json& j, float& out);
 /// An integer JSON number that fits an int32.
 bool ReadInt(const nlohmann::json& j, int32_t& out);
 /// Checks the "version": 1 header.

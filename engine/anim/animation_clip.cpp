@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/anim/anim_json.h"
+#include "engine/core/field_json.h"
 
 namespace cs {
 
@@ -36,9 +37,9 @@ bool ReadRows(const json& rows, const std::string& pointer, const Problems& prob
   for (size_t i = 0; i < rows.size(); ++i) {
     const json& row = rows[i];
     Vec3Key key;
-    bool ok = row.is_array() && row.size() == 4 && anim_json::ReadFloat(row[0], key.time);
+    bool ok = row.is_array() && row.size() == 4 && JsonToFloat(row[0], key.time);
     for (int c = 0; ok && c < 3; ++c)
-      ok = anim_json::ReadFloat(row[static_cast<size_t>(c) + 1], key.value[c]);
+      ok = JsonToFloat(row[static_cast<size_t>(c) + 1], key.value[c]);
     if (!ok || key.time < 0) {
       problems.Add(pointer + "/" + std::to_string(i), "expected [time >= 0, x, y, z]");
       continue;
@@ -110,7 +111,7 @@ void ReadEvents(const json& j, const Problems& problems, AnimationClip& clip) {
     ClipEvent event;
     if (!e.is_object() || !e.contains("name") || !e["name"].is_string() ||
         e["name"].get<std::string>().empty() || !e.contains("time") ||
-        !anim_json::ReadFloat(e["time"], event.time) || event.time < 0) {
+        !JsonToFloat(e["time"], event.time) || event.time < 0) {
       problems.Add(at, "expected {\"time\": seconds >= 0, \"name\": \"Method\"}");
       continue;
     }
@@ -188,7 +189,7 @@ AnimationClip ParseClip(const json& j, const std::string& name, const std::strin
   clip.duration = lastKey > 0 ? lastKey : 1.0f;
   if (j.contains("duration")) {
     float d = 0;
-    if (anim_json::ReadFloat(j["duration"], d) && d > 0)
+    if (JsonToFloat(j["duration"], d) && d > 0)
       clip.duration = d;
     else
       problems.Add("/duration", "expected seconds > 0; using " + std::to_string(clip.duration));

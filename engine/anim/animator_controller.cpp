@@ -155,7 +155,7 @@ void Reader::Parameter(const json& j, const std::string& at) {
         ok = anim_json::ReadInt(*d, p.defaultInt);
         break;
       case ParameterType::kFloat:
-        ok = anim_json::ReadFloat(*d, p.defaultFloat);
+        ok = JsonToFloat(*d, p.defaultFloat);
         break;
     }
     if (!ok)
@@ -204,7 +204,7 @@ void Reader::State(const json& j, const std::string& at) {
   if (!s.clip) s.clip = AnimationLibrary::EmptyClip();
   s.loop = s.clip->loop;
   if (const auto speed = j.find("speed"); speed != j.end())
-    if (!anim_json::ReadFloat(*speed, s.speed) || s.speed < 0) {
+    if (!JsonToFloat(*speed, s.speed) || s.speed < 0) {
       problems.Add(at + "/speed", "expected a playback rate >= 0; using 1");
       s.speed = 1;
     }
@@ -323,8 +323,7 @@ bool Reader::ConditionText(const std::string& text, const std::string& at, Condi
   if (type == ParameterType::kFloat) {
     if (out.op == ConditionOp::kEquals || out.op == ConditionOp::kNotEquals)
       return fail("floats compare with > or < only");
-    if (!anim_json::ReadFloat(value, out.floatValue))
-      return fail("expected a number to compare with");
+    if (!JsonToFloat(value, out.floatValue)) return fail("expected a number to compare with");
     return true;
   }
   return fail("a " + std::string(ParameterTypeName(type)) + " takes no comparison");
@@ -353,14 +352,14 @@ void Reader::TransitionEntry(const json& j, const std::string& at) {
   t.from = static_cast<int16_t>(from);
   t.to = static_cast<int16_t>(to);
   if (const auto exit = j.find("exitTime"); exit != j.end()) {
-    t.hasExitTime = anim_json::ReadFloat(*exit, t.exitTime) && t.exitTime >= 0;
+    t.hasExitTime = JsonToFloat(*exit, t.exitTime) && t.exitTime >= 0;
     if (!t.hasExitTime) {
       problems.Add(at + "/exitTime", "expected a normalised time >= 0; the transition never fires");
       t.usable = false;
     }
   }
   if (const auto fade = j.find("fade"); fade != j.end())
-    if (!anim_json::ReadFloat(*fade, t.fadeDuration) || t.fadeDuration < 0) {
+    if (!JsonToFloat(*fade, t.fadeDuration) || t.fadeDuration < 0) {
       problems.Add(at + "/fade", "expected seconds >= 0; using 0.1");
       t.fadeDuration = 0.1f;
     }
