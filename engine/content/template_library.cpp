@@ -227,6 +227,9 @@ void TemplateLibrary::ApplyNodeKeys(Build& b, const nlohmann::json& node, SceneO
     } else if (key == "components" && nested) {
       // Overrides reach a nested template's components through "overrides".
       ApplyOverrides(b, nlohmann::json{{".", {{"components", v}}}}, o, pointer);
+    } else if (key == "addComponents" && nested) {
+      // A placed rig or model often needs a driver the shared template does not carry.
+      AddComponents(b, v, o, at);
     } else {
       b.context.Error(at, "unknown key '" + key + "'");
     }

@@ -97,6 +97,56 @@ TEST(TemplateLibrary, NestedTemplatesTakeOverrides) {
             boss->FindChild("Hand"));
 }
 
+TEST(TemplateLibrary, NestedTemplatesTakeAddedComponents) {
+  ContentFolder folder;
+  folder.Write("enemy.json", kEnemy);
+  folder.Write("level.json", R"({"version": 1, "root": {"name": "Level", "children": [
+    {"template": "enemy.json", "name": "Boss",
+     "addComponents": [{"type": "Target", "fields": {"hp": 7}}],
+     "overrides": {"Hand": {"addComponents": [
+       {"type": "Holder", "enabled": false, "fields": {"object": "Boss", "target": "Boss/Hand"}}]}}}
+  ]}})");
+  Loaded l;
+  const Template* t = l.Load(folder, "level.json");
+  ASSERT_NE(t, nullptr) << ::testing::PrintToString(l.errors);
+  World world;
+  SceneObject* level = Instantiate(world, *t, nullptr);
+  SceneObject* boss = level->FindChild("Boss");
+  ASSERT_NE(boss, nullptr);
+  ASSERT_NE(boss->GetComponent<Target>(), nullptr);
+  EXPECT_EQ(boss->GetComponent<Target>()->hp, 7);
+  EXPECT_EQ(boss->GetComponent<Holder>()->count, 2) << "the template's own component stays first";
+  SceneObject* hand = boss->FindChild("Hand");
+  auto* added = hand->GetComponent<Holder>();
+  ASSERT_NE(added, nullptr);
+  EXPECT_FALSE(added->enabled());
+  EXPECT_EQ(added->object.get(), boss) << "references are paths from the placing file's root";
+  EXPECT_EQ(added->target.get(), hand->GetComponent<Target>());
+  EXPECT_EQ(hand->GetComponent<Target>()->hp, 3);
+
+  // A second file nesting the same enemy gets none of the additions.
+  folder.Write("plain.json",
+               R"({"version": 1, "root": {"children": [{"template": "enemy.json"}]}})");
+  const Template* plain = l.library->Load("plain.json", l.errors);
+  ASSERT_NE(plain, nullptr) << ::testing::PrintToString(l.errors);
+  SceneObject* other = Instantiate(world, *plain, nullptr)->FindChild("Enemy");
+  EXPECT_EQ(other->GetComponent<Target>(), nullptr);
+  EXPECT_EQ(other->FindChild("Hand")->GetComponent<Holder>(), nullptr);
+
+  // Problems inside an addition are reported where they are written; a plain node has no
+  // "addComponents" (its "components" already adds).
+  folder.Write("broken.json", R"({"version": 1, "root": {"children": [
+    {"template": "enemy.json", "overrides": {"Hand": {"addComponents": [{"type": "Laser"}]}}},
+    {"addComponents": []}]}})");
+  std::vector<std::string> errors;
+  EXPECT_EQ(l.library->Load("broken.json", errors), nullptr);
+  EXPECT_THAT(errors, ::testing::ElementsAre(
+                          HasSubstr("broken.json: /root/children/0/overrides/Hand/addComponents/0/"
+                                    "type: unknown component type 'Laser'"),
+                          HasSubstr("broken.json: /root/children/1/addComponents: unknown key "
+                                    "'addComponents'")));
+}
+
 TEST(TemplateLibrary, ReportsEveryProblemWithFileAndPointer) {
   struct Case {
     const char* name;
