@@ -35,6 +35,8 @@
 #include "engine/store/store_system.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/ui_system.h"
+#include "game/flow/game_manager.h"
+#include "game/game_components.h"
 
 namespace cs::app {
 namespace {
@@ -144,6 +146,7 @@ int Run(const Options& options) {
   ComponentRegistry registry;
   RegisterEngineComponents(registry);
   RegisterDemoComponents(registry);
+  curveshot::RegisterGameComponents(registry);
   const std::string contentDir =
       options.contentDir.empty() ? CURVESHOT_DEFAULT_CONTENT : options.contentDir;
   TemplateLibrary library(registry, contentDir);
@@ -227,6 +230,19 @@ int Run(const Options& options) {
       world.root(i)->GetComponentsInChildren(throwers, true);
     for (DemoThrower* t : throwers)
       t->levelIndex = *options.level;
+    curveshot::GameManager* game = curveshot::GameManager::Instance();
+    if (game && !game->OverrideStartLevel(*options.level)) {
+      std::fprintf(stderr, "curveshot: --level %d: the game has levels 0 to %d\n", *options.level,
+                   static_cast<int>(game->m_Levels.size()) - 1);
+      // A refused start leaves no output behind.
+      out.trace.reset();
+      out.dump.reset();
+      out.recorder = InputRecorder();
+      std::error_code ec;
+      for (const std::string* path : {&options.tracePath, &options.dumpPath, &options.recordPath})
+        if (!path->empty()) std::filesystem::remove(*path, ec);
+      return 2;
+    }
   }
 
   InputRecorder* recorder = out.recorder.isOpen() ? &out.recorder : nullptr;

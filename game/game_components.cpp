@@ -1,0 +1,14 @@
+#include "game/game_components.h"
+
+namespace curveshot {
+
+void RegisterGameComponents(cs::ComponentRegistry& registry) {
+  RegisterFlowComponents(registry);
+  RegisterShootingComponents(registry);
+  RegisterOpponentsComponents(registry);
+  RegisterFxComponents(registry);
+  RegisterUiComponents(registry);
+  RegisterDevtoolsComponents(registry);
+}
+
+}  // namespace curveshot
