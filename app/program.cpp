@@ -11,7 +11,7 @@
 #include <optional>
 #include <system_error>
 
-#include "app/demo_scene.h"
+#include "app/game_world.h"
 #include "app/touch_router.h"
 #include "engine/anim/animation_library.h"
 #include "engine/audio/audio_system.h"
@@ -142,19 +142,11 @@ bool OpenOutputs(const Options& o, Outputs& out, std::string& error) {
 
 int Run(const Options& options) {
   // Content first: a game that cannot load its scene refuses to start before writing anything.
-  // The library outlives the world, since live components point at its templates.
-  ComponentRegistry registry;
-  RegisterEngineComponents(registry);
-  RegisterDemoComponents(registry);
-  curveshot::RegisterGameComponents(registry);
+  GameContent content;
+  std::vector<std::string> contentErrors;
   const std::string contentDir =
       options.contentDir.empty() ? CURVESHOT_DEFAULT_CONTENT : options.contentDir;
-  TemplateLibrary library(registry, contentDir);
-  AnimationLibrary::Shared().SetContentDir(contentDir);
-  std::vector<std::string> sceneList, contentErrors;
-  if (ReadSceneList(contentDir, sceneList, contentErrors))
-    library.Load(sceneList.front(), contentErrors);
-  if (!contentErrors.empty()) {
+  if (!content.Load(contentDir, contentErrors)) {
     for (const std::string& e : contentErrors)
       std::fprintf(stderr, "curveshot: %s\n", e.c_str());
     return 2;
@@ -189,26 +181,12 @@ int Run(const Options& options) {
   World world(options.seed);
   world.input().SetScreenSize(
       {static_cast<float>(options.width), static_cast<float>(options.height)});
-  // The store opens before the scene, so that creation hooks can read saved values. A bad
-  // database has been moved aside and logged by now; play goes on from defaults.
-  StoreResult opened = KeyValueStore::Open(out.dataDir);
-  world.AddSystem(std::make_unique<StoreSystem>(std::move(opened.store)));
-  world.AddSystem(std::make_unique<TweenSystem>());
-  // Agents move before the physics step, so bodies and triggers see this frame's positions.
-  world.AddSystem(std::make_unique<NavigationSystem>());
-  world.AddSystem(std::make_unique<PhysicsWorld>());
-  // Headless runs use the silent driver: a missing sound card must not change the trace.
-  AudioConfig audioConfig;
-  audioConfig.soundsDir = contentDir + "/sounds";
-  audioConfig.driver = options.headless ? "dummy" : "";
-  AudioSystem& audio = world.AddSystem(std::make_unique<AudioSystem>(world.time(), audioConfig));
-  audio.PreloadAll();
-  Haptics& haptics = world.AddSystem(std::make_unique<Haptics>(!options.headless));
-  if (out.trace) haptics.onVibrate = [trace = out.trace.get()] { trace->Haptic(); };
-  auto& scenes = world.AddSystem(std::make_unique<SceneManager>(library, sceneList));
-  // The UI lays out and answers pointer tests headless too; it fills its draw list in the render
-  // phase, before the renderer (added after it) draws the list.
-  world.AddSystem(std::make_unique<UiSystem>(world, contentDir));
+  GameSystemsConfig config;
+  config.dataDir = out.dataDir;
+  config.headless = options.headless;
+  GameSystems systems = AddGameSystems(world, content, config);
+  AudioSystem& audio = *systems.audio;
+  if (out.trace) cs::Haptics::Of(world)->onVibrate = [trace = out.trace.get()] { trace->Haptic(); };
   // Drawing comes last in the render phase: the renderer, then the developer overlay on top.
   // A headless run has neither; the simulation does not depend on them.
   Renderer3D* renderer = nullptr;
@@ -223,13 +201,8 @@ int Run(const Options& options) {
       log::Warn("{}; running without it", overlay.error);
     }
   }
-  scenes.LoadScene(world, 0, contentErrors);  // loaded and checked above
+  systems.scenes->LoadScene(world, 0, contentErrors);  // loaded and checked above
   if (options.level) {
-    std::vector<DemoThrower*> throwers;
-    for (size_t i = 0; i < world.rootCount(); ++i)
-      world.root(i)->GetComponentsInChildren(throwers, true);
-    for (DemoThrower* t : throwers)
-      t->levelIndex = *options.level;
     curveshot::GameManager* game = curveshot::GameManager::Instance();
     if (game && !game->OverrideStartLevel(*options.level)) {
       std::fprintf(stderr, "curveshot: --level %d: the game has levels 0 to %d\n", *options.level,

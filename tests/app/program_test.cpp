@@ -76,7 +76,7 @@ class ProgramTest : public ::testing::Test {
 };
 
 const char* kScript =
-    "# aim, bend, throw; then background and a second throw\n"
+    "# a press and release that starts the level, background, then a short aim and a throw\n"
     "5 down 0.5 0.8\n"
     "9 move 0.61 0.8\n"
     "14 move 0.7333333 0.79\n"
@@ -177,9 +177,10 @@ TEST_F(ProgramTest, SameOptionsAndScriptGiveByteIdenticalTraces) {
     last = line;
   }
   EXPECT_EQ(last, R"({"frame":90,"ev":"quit"})");
-  EXPECT_GE(states, 4) << "state lines on aim, throw and time-scale changes";
+  EXPECT_GE(states, 4) << "state lines on start, aim and time-scale changes";
   EXPECT_THAT(a, ::testing::HasSubstr(R"("timeScale":0.5)"));
-  EXPECT_THAT(a, ::testing::HasSubstr(R"("msg":"Demo paused")"));
+  EXPECT_THAT(a, ::testing::HasSubstr(R"("msg":"Progress saved at level index 0")"))
+      << "going to the background saves";
 }
 
 TEST_F(ProgramTest, ARecordedSessionReplaysToTheSameTrace) {
@@ -233,7 +234,8 @@ TEST_F(ProgramTest, QuitEndsCleanlyAndRunsQuitHooksOnce) {
   EXPECT_EQ(WEXITSTATUS(raw), 0);
   for (const std::string& t : {q, ReadFile(trace)}) {
     size_t count = 0;
-    for (size_t at = t.find("Demo quit"); at != std::string::npos; at = t.find("Demo quit", at + 1))
+    const std::string saved = "Progress saved";
+    for (size_t at = t.find(saved); at != std::string::npos; at = t.find(saved, at + 1))
       ++count;
     EXPECT_EQ(count, 1u) << "quit hooks run exactly once";
     EXPECT_THAT(t, ::testing::EndsWith("\"ev\":\"quit\"}\n"));

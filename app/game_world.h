@@ -1,0 +1,48 @@
+#pragma once
+// The simulated game world as the program builds it, minus the window: content, store, tweens,
+// navigation, physics, audio, haptics, scenes and UI, in the order the frame loop needs them.
+// The program, the scenario tests and the benchmarks all build their world through here, so
+// they play the same game.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/content/template_library.h"
+#include "engine/core/component_registry.h"
+
+namespace cs {
+class AudioSystem;
+class SceneManager;
+class World;
+}  // namespace cs
+
+namespace cs::app {
+
+/// Component types and the content folder's templates and scene list. Outlives the world: live
+/// components point at its templates.
+struct GameContent {
+  ComponentRegistry registry;
+  std::unique_ptr<TemplateLibrary> library;
+  std::vector<std::string> sceneList;
+  std::string dir;
+
+  /// Registers every component type and loads scene 0 of `contentDir`. Problems are appended
+  /// to `errors` as "file: /json/pointer: message"; on any, the content is not usable.
+  bool Load(const std::string& contentDir, std::vector<std::string>& errors);
+};
+
+struct GameSystemsConfig {
+  std::string dataDir;   ///< where the store lives
+  bool headless = true;  ///< silent audio driver, no haptic device
+};
+
+struct GameSystems {
+  AudioSystem* audio = nullptr;
+  SceneManager* scenes = nullptr;
+};
+
+/// Adds the simulation systems to `world`, in frame order. Rendering is the caller's.
+GameSystems AddGameSystems(World& world, GameContent& content, const GameSystemsConfig& config);
+
+}  // namespace cs::app
