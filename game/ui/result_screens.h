@@ -1,0 +1,55 @@
+#pragma once
+// The win and lose screens. Each shows "LEVEL n" of the level just played; the win screen's
+// button moves on to the next level, the lose screen's button replays this one.
+
+#include "engine/core/component.h"
+
+namespace cs {
+class Button;
+class Text;
+}  // namespace cs
+
+namespace curveshot {
+
+class UIWinController : public cs::Component {
+ public:
+  CS_COMPONENT(UIWinController)
+
+  cs::Ref<cs::Text> uGUI_Level;
+  cs::Ref<cs::Button> btnNext;
+
+  void DescribeFields(cs::FieldVisitor& v) override;
+
+  void Show();
+  void Hide();
+
+ protected:
+  void OnCreated() override;
+
+ private:
+  void UpdateStageLevel();
+  void OnNext();
+};
+
+class UILoseController : public cs::Component {
+ public:
+  CS_COMPONENT(UILoseController)
+
+  cs::Ref<cs::Text> uGUI_Level;
+  cs::Ref<cs::Text> uGUI_NumberEnemyDied;
+  cs::Ref<cs::Button> btnRetry;
+
+  void DescribeFields(cs::FieldVisitor& v) override;
+
+  void Show();
+  void Hide();
+  void UpdateNumberEnemyDie(int value);
+
+ protected:
+  void OnCreated() override;
+
+ private:
+  void OnRetry();
+};
+
+}  // namespace curveshot
