@@ -11,6 +11,7 @@
 #include <optional>
 #include <system_error>
 
+#include "app/game_session.h"
 #include "app/game_world.h"
 #include "app/touch_router.h"
 #include "engine/anim/animation_library.h"
@@ -145,7 +146,7 @@ int Run(const Options& options) {
   GameContent content;
   std::vector<std::string> contentErrors;
   const std::string contentDir =
-      options.contentDir.empty() ? CURVESHOT_DEFAULT_CONTENT : options.contentDir;
+      options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
   if (!content.Load(contentDir, contentErrors)) {
     for (const std::string& e : contentErrors)
       std::fprintf(stderr, "curveshot: %s\n", e.c_str());
