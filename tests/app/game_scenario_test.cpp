@@ -18,6 +18,7 @@
 #include "engine/store/key_value_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_image.h"
 #include "game/flow/block_controller.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_controller.h"
@@ -27,6 +28,7 @@
 #include "game/shooting/camera_controller.h"
 #include "game/shooting/player_controller.h"
 #include "game/ui/bullet_limit_controller.h"
+#include "game/ui/process_bar_controller.h"
 #include "game/ui/ui_gameplay_controller.h"
 #include "game/ui/ui_manager.h"
 
@@ -165,6 +167,8 @@ TEST_F(GameScenario, AReleaseOverAButtonDoesNotStartTheLevelAndTheStartingReleas
   EXPECT_TRUE(Player().IsAllowShoot());
   EXPECT_EQ(Hud().LastShownMode(), EUIGameplayType::NORMAL_BATTLE);
   EXPECT_EQ(Hud().CurrentUI(), EUIGameplayType::MAIN_MENU) << "the view itself never changes";
+  ASSERT_EQ(Level().TotalEnemy(), 0);
+  EXPECT_EQ(Hud().ProcessBar()->imgProcess->fillAmount, 0.0f) << "no enemies: 0, not 0/0";
   session_->Frames(90);
   EXPECT_TRUE(Discs().empty()) << "the release that starts the level throws nothing";
   EXPECT_EQ(TimeScale(), 1.0f);
