@@ -8,6 +8,7 @@
 #include "engine/tween/tween_system.h"
 #include "game/devtools/auto_destroy.h"
 #include "game/flow/block_controller.h"
+#include "game/flow/stage_transition.h"
 #include "game/fx/m_cache.h"
 #include "game/fx/sound_manager.h"
 #include "game/shooting/bezier.h"
@@ -215,34 +216,15 @@ void LevelController::Handle_Enemy_Attack_Player(const std::function<void()>& ac
   isEnemyAttackPlayer = true;
 }
 
-// The plain form of the move on: the next stage starts at once, with the player placed on its
-// standing point; after the last stage the level is won.
 void LevelController::Handle_DoneBlock() {
-  PlayerController* player = playerController.get();
-  if (!player) return;
-  player->SetIsAllowShoot(false);
-  if (BezierCurve* curve = player->object().GetComponent<BezierCurve>()) curve->ClearPointShow();
-  if (BlockController* cleared = CurrentBlockController()) cleared->AllHostageMoveOut();
-  ++currentBlock;
-  BlockController* next = CurrentBlockController();
-  if (!next) {
-    DoneLevel();
-    SetTimeScale(1);
-    return;
-  }
-  if (!next->ArrPoint().empty() && next->ArrPoint()[0])
-    player->transform().SetPosition(next->ArrPoint()[0]->transform().position());
-  limitShoot = next->LimitShoot();
-  currentShoot = 0;
-  UpdateDistanceBullet();
-  if (UIGameplayController* hud = Hud()) hud->Show(EUIGameplayType::BOSS_BATTLE);
-  player->SetIsAllowShoot(true);
-  next->StartAllMove();
+  StageTransition::Begin(*this);
 }
 
 cs::Vec3 LevelController::GetPoint(float t, const cs::Vec3& vS, const cs::Vec3& vB,
                                    const cs::Vec3& vE) const {
-  return Bezier::GetPoint(vS, vB, vE, t);
+  // The hop's points are given in world space and mapped through the level's own placement,
+  // which is the identity for a level at the origin.
+  return transform().TransformPoint(Bezier::GetPoint(vS, vB, vE, t));
 }
 
 }  // namespace curveshot
