@@ -3,6 +3,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/content/scene_manager.h"
 #include "engine/core/time.h"
+#include "game/flow/game_manager.h"
 
 namespace cs::app {
 
@@ -25,6 +26,17 @@ std::unique_ptr<GameSession> GameSession::Start(const Config& config,
   const size_t before = errors.size();
   systems.scenes->LoadScene(world, 0, errors);
   if (errors.size() != before) return nullptr;
+  if (!config.levels.empty()) {
+    curveshot::GameManager* manager = curveshot::GameManager::Instance();
+    if (!manager) {
+      errors.push_back(session->content_.sceneList.front() + ": no GameManager to give levels to");
+      return nullptr;
+    }
+    manager->m_Levels.clear();
+    for (const std::string& path : config.levels)
+      manager->m_Levels.push_back({path, session->content_.library->Load(path, errors)});
+    if (errors.size() != before) return nullptr;
+  }
   if (config.onLoaded) config.onLoaded(world);
   session->pending_.reserve(8);
   return session;

@@ -31,6 +31,9 @@ class GameSession {
     std::string dataDir;     ///< where the store lives; must exist
     Vec2 screen{540, 960};   ///< [Units: px]
     uint64_t seed = 1;
+    /// When not empty: the game manager plays these level templates (paths under the content
+    /// folder) instead of its authored list.
+    std::vector<std::string> levels;
     /// Runs after scene 0 was loaded (its creation hooks have run), before the first frame.
     std::function<void(World&)> onLoaded;
   };
