@@ -6,9 +6,10 @@
 //   gives sqrt(2/3 · 1/2)). The canvas's rectangle is the screen in reference units, so at
 //   match 0 it is always 1080 wide and as tall as the screen's shape asks.
 // - Screen size: world.input().screenSize(), read every frame (a resize takes effect at once).
-// - The canvas drives its own Transform: local position at the screen's centre in pixels, scale
+// - The canvas drives its own Transform: world position at the screen's centre in pixels, scale
 //   the scale factor, no rotation, so that UI objects' world positions are screen pixels (y up).
-//   Place canvases at the root (or under holders that do not move).
+//   This holds wherever the canvas sits: at the root, inside a level or on a moving actor (a
+//   boss's health bar), under parents scaled evenly on all axes.
 // - Canvases draw in ascending `sortOrder`; equal orders draw in the order they were enabled.
 //   A Canvas below another canvas is laid out as an ordinary child of the outer one.
 // - Needs the UiSystem in the world (added before the UI is loaded); without one it does nothing.

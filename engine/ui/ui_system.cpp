@@ -25,6 +25,28 @@ bool DrawsBefore(const Canvas* a, const Canvas* b) {
   return a->enableSequence() < b->enableSequence();
 }
 
+// Gives a canvas the world placement of the screen (centre `position` in pixels, `scale` pixels
+// per reference unit, no rotation) whatever its ancestors are: a canvas inside a level or on an
+// actor stays on the screen when they move, turn or scale. Only values that differ are written,
+// so a canvas whose ancestors stand still dirties nothing.
+void PlaceOnScreen(Transform& t, const Vec3& position, float scale) {
+  Vec3 localPosition = position;
+  Quat localRotation(1, 0, 0, 0);
+  Vec3 localScale(scale, scale, 1);
+  if (const Transform* parent = t.parent()) {
+    localPosition = parent->InverseTransformPoint(position);
+    localRotation = glm::conjugate(parent->rotation());
+    // NOTE: exact under parents scaled the same on every axis; a parent that is both turned
+    // and stretched unevenly would need a shear, which a Transform cannot hold.
+    const Vec3 parentScale = parent->lossyScale();
+    for (int i = 0; i < 3; ++i)
+      if (parentScale[i] != 0) localScale[i] /= parentScale[i];
+  }
+  if (t.localPosition() != localPosition) t.SetLocalPosition(localPosition);
+  if (t.localRotation() != localRotation) t.SetLocalRotation(localRotation);
+  if (t.localScale() != localScale) t.SetLocalScale(localScale);
+}
+
 }  // namespace
 
 UiSystem::UiSystem(World& world, std::string contentDir)
@@ -95,12 +117,7 @@ void UiSystem::LayoutCanvas(Canvas& canvas, Vec2 screen) {
       Canvas::ComputeScaleFactor(screen, canvas.referenceResolution, canvas.matchWidthOrHeight);
   canvas.SetScaleFactor(s);
   canvasScale_ = s;
-  Transform& t = canvas.transform();
-  const Vec3 position(screen * 0.5f, 0);
-  const Vec3 scale(s, s, 1);
-  if (t.localPosition() != position) t.SetLocalPosition(position);
-  if (t.localRotation() != Quat(1, 0, 0, 0)) t.SetLocalRotation(Quat(1, 0, 0, 0));
-  if (t.localScale() != scale) t.SetLocalScale(scale);
+  PlaceOnScreen(canvas.transform(), Vec3(screen * 0.5f, 0), s);
   rt->LayoutAsRoot(screen / s);
   LayoutNode(*rt, Inherited{});
 }

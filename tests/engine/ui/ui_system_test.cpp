@@ -160,5 +160,31 @@ TEST(UiSystem, UiAuthoredInATemplateLaysOutAndClicks) {
   EXPECT_EQ(ui->Find("Win/Next/Label")->GetComponent<Text>()->glyphs().size(), 4u);
 }
 
+TEST(UiSystem, ACanvasOnAMovingActorStaysOnTheScreen) {
+  UiRig rig;  // 540 x 960: half the reference size
+  UiImage* rooted = rig.Box(rig.canvasObject, "Bar", {0, 700}, {600, 40}, kRed);
+  SceneObject* actor = rig.world.CreateObject("Actor");
+  actor->transform().SetLocalPosition({3, 0, 12});
+  actor->transform().SetLocalEulerAngles({0, 140, 0});
+  actor->transform().SetLocalScale(Vec3(1.5f));
+  SceneObject* carried = rig.world.CreateObject("Health", actor);
+  carried->AddComponent<Canvas>();
+  UiImage* bar = rig.Box(carried, "Bar", {0, 700}, {600, 40}, kGreen);
+  rig.Frame();
+  const UiRect expected = rooted->object().GetComponent<RectTransform>()->screenRect();
+  ExpectRectNear(bar->object().GetComponent<RectTransform>()->screenRect(), expected,
+                 "laid out as a canvas at the root");
+  EXPECT_NEAR(
+      glm::distance(bar->object().transform().position(), rooted->object().transform().position()),
+      0.0f, 1e-3f)
+      << "its world position is in screen pixels";
+
+  actor->transform().SetLocalPosition({-2, 0, 20});
+  actor->transform().SetLocalEulerAngles({0, -30, 0});
+  rig.Frame();
+  ExpectRectNear(bar->object().GetComponent<RectTransform>()->screenRect(), expected,
+                 "after the actor moved and turned");
+}
+
 }  // namespace
 }  // namespace cs::test
