@@ -43,7 +43,7 @@ constexpr float kDt = 1.0f / 60.0f;
 constexpr float kOpenX = 0.5f, kOpenY = 0.45f;
 
 class GameScenario : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
            ("curveshot-scenario-" + std::to_string(::getpid()) + "-" +
@@ -67,6 +67,20 @@ class GameScenario : public ::testing::Test {
     if (!session_) std::abort();
     session_->Frame();  // the manager creates the level on its first frame
     return *session_;
+  }
+
+  // The shipped content with the scenario tests' own levels beside it (they nest the shipped
+  // templates, and content paths may not leave the content folder), playing `levels` only.
+  GameSession& PlayTestLevels(std::vector<std::string> levels) {
+    const fs::path content = dir_ / "content";
+    fs::copy(DefaultContentDir(), content, fs::copy_options::recursive);
+    fs::copy(fs::path(CURVESHOT_SOURCE_DIR) / "tests/content/game_levels/levels_test",
+             content / "levels_test", fs::copy_options::recursive);
+    GameSession::Config config;
+    config.contentDir = content.string();
+    for (std::string& level : levels)
+      config.levels.push_back("levels_test/" + level + ".json");
+    return Play(config);
   }
 
   // The release that starts a level, away from every button.
