@@ -118,7 +118,9 @@ TEST_F(OpponentsScenario, AimedThrowsWinAThreeStageLevelWithLimitsAndABoss) {
     ++throws;
     ASSERT_GT(FramesUntil([&] { return !boss.IsLive() || boss.hP < before; }, 120), 0);
     EXPECT_NEAR(boss.imgHP->fillAmount, std::max(0, boss.hP) / full, 1e-5f);
-    if (boss.IsLive()) ASSERT_GT(FramesUntil([&] { return Discs().empty(); }, 200), 0);
+    if (boss.IsLive()) {
+      ASSERT_GT(FramesUntil([&] { return Discs().empty(); }, 200), 0);
+    }
   }
   EXPECT_EQ(throws, 2);
   ASSERT_FALSE(boss.IsLive());

@@ -112,6 +112,14 @@ LEVELS = {
         stage(0, enemies=[enemy("Left", -1.2, 0.8), enemy("Right", 1.2, 0.8),
                           enemy("Far", 0, 6)], obstacles=[drum("Drum", 0, 0)]),
     ]),
+    # Authoring mistakes the level checks refuse: an ordinary enemy with hit points, a stage
+    # without a floor, a stage with one path point.
+    "bad_authoring": {"version": 1, "root": {
+        **level("Bad Authoring", [
+            stage(0, enemies=[enemy("Tough Grunt", 0, 2, hP=1)]),
+            {"name": "Bare Stage", "components": [{"type": "BlockController", "fields": {
+                "arrPoint": ["Blocks/Bare Stage"]}}]},
+        ])["root"]}},
     # An enemy that runs at the player.
     "chaser": level("Chaser", [
         stage(0, enemies=[enemy("Runner", 0, 0, speedMove=2.5)]),

@@ -1,0 +1,21 @@
+#pragma once
+// Every level the game scene lists, checked for authoring mistakes (see
+// game/devtools/level_validator.h). Shared by tools/validate_levels and the level tests.
+
+#include <string>
+#include <vector>
+
+namespace cs::app {
+
+struct LevelCheck {
+  std::vector<std::string> levels;    ///< template paths, in play order
+  std::vector<std::string> problems;  ///< content errors first, then authoring problems
+};
+
+/// Loads `contentDir` and checks each level of its game manager's list.
+LevelCheck CheckShippedLevels(const std::string& contentDir);
+
+/// Loads `contentDir` and checks the given level templates (paths under it).
+LevelCheck CheckLevels(const std::string& contentDir, const std::vector<std::string>& levels);
+
+}  // namespace cs::app
