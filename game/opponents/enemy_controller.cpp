@@ -302,10 +302,8 @@ void EnemyController::BackToMe() {
 }
 
 void EnemyController::BackToMeWhenDie() {
-  if (cs::NavigationAgent* a = agent.get()) {
-    a->isStopped = true;
-    a->SetEnabled(false);
-  }
+  StopAgent();
+  if (cs::NavigationAgent* a = agent.get()) a->SetEnabled(false);
   // Neither step is tagged: the push-back of a dying boss always runs to its end.
   Tweens(world())
       .DelayedCall(kPushDelay,
