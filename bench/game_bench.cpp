@@ -1,6 +1,8 @@
-// The game's own hot paths on the shipped content: a frame with the aim held (the curve redrawn
-// and 15 dots moved), the aim curve's work alone, and creating a level with its spare copy.
-// Baseline: the same world's frame with no touch, measured in the same run.
+// The game's own hot paths: a frame with the aim held (the curve redrawn and 15 dots moved), the
+// aim curve's work alone, a busy stage (10 enemies chasing on the navigation mesh, 3 discs in
+// flight, the aim held, a swinging ball), and creating each shipped level with its spare and its
+// first frame (every stage's navigation mesh). Baseline: the started first level's frame with no
+// touch, measured in the same run.
 
 #include <benchmark/benchmark.h>
 
@@ -46,6 +48,16 @@ curveshot::BezierCurve& Curve() {
               .GetComponent<curveshot::BezierCurve>();
 }
 
+// The shipped content with the scenario tests' levels beside it, in a temporary folder.
+std::string ContentWithTestLevels() {
+  const fs::path dir = fs::temp_directory_path() / "curveshot-game-bench-content";
+  fs::remove_all(dir);
+  fs::copy(app::DefaultContentDir(), dir, fs::copy_options::recursive);
+  fs::copy(fs::path(CURVESHOT_SOURCE_DIR) / "tests/content/game_levels/levels_test",
+           dir / "levels_test", fs::copy_options::recursive);
+  return dir.string();
+}
+
 void ReportAllocations(benchmark::State& state, uint64_t before) {
   state.counters["allocs/frame"] =
       static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations());
@@ -88,6 +100,54 @@ void BM_DrawPath(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawPath)->Unit(benchmark::kMicrosecond);
 
+// Ten enemies running in, three slow discs in the air, the finger held and moving, the ball
+// swinging: physics, navigation, animation, tweens and the game's components.
+void BM_FrameBusyStage(benchmark::State& state) {
+  const fs::path data = fs::temp_directory_path() / "curveshot-game-bench";
+  fs::create_directories(data);
+  app::GameSession::Config config;
+  config.dataDir = data.string();
+  config.contentDir = ContentWithTestLevels();
+  config.levels = {"levels_test/busy_stage.json"};
+  std::vector<std::string> errors;
+  auto session = app::GameSession::Start(config, errors);
+  if (!session) std::abort();
+  session->Frame();
+  session->Down(0.5f, 0.45f);
+  session->Frame();
+  session->Up();
+  session->Frames(2);
+  for (float x : {0.35f, 0.5f, 0.65f}) {  // three discs, each after the last has left the hand
+    session->Down(x, 0.6f);
+    session->Frames(2);
+    session->Up();
+    session->Frames(40);
+  }
+  session->Down(0.5f, 0.6f);
+  session->Frames(30);
+  curveshot::LevelController& level = *curveshot::GameManager::Instance()->CurrentLevel();
+  if (level.TrsBullet()->childCount() != 3 ||
+      level.GetEStatusLevel() != curveshot::EStatusLevel::DOING) {
+    state.SkipWithError("the busy stage did not come up with three discs in flight");
+    return;
+  }
+  // Counted around the frames only: the benchmark's own bookkeeping at the loop's start and
+  // end allocates too.
+  uint64_t allocations = 0;
+  int i = 0;
+  for (auto _ : state) {
+    session->Move((++i & 1) ? 0.52f : 0.48f, 0.6f);
+    const uint64_t before = AllocationCount();
+    session->Frame();
+    allocations += AllocationCount() - before;
+  }
+  state.counters["allocs/frame"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+// A fixed window in which all ten are still running in and no disc has reached one yet (a hit
+// makes its blood effect and sound: an event, not the steady state).
+BENCHMARK(BM_FrameBusyStage)->Unit(benchmark::kMicrosecond)->Iterations(800);
+
 // LoadLevelIndex: the live level replaced by a fresh copy of its template, plus the spare.
 void BM_LevelCreationWithSpare(benchmark::State& state) {
   auto session = StartedLevel();
@@ -97,16 +157,22 @@ void BM_LevelCreationWithSpare(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelCreationWithSpare)->Unit(benchmark::kMillisecond);
 
-// The same, and the level's first frame (each stage builds its navigation mesh there).
+// The same, and the level's first frame (each stage builds its navigation mesh there), for each
+// shipped level.
 void BM_LevelCreationAndFirstFrame(benchmark::State& state) {
   auto session = StartedLevel();
   curveshot::GameManager& manager = *curveshot::GameManager::Instance();
+  const int32_t index = static_cast<int32_t>(state.range(0));
+  if (index >= static_cast<int32_t>(manager.m_Levels.size())) {
+    state.SkipWithError("no such level");
+    return;
+  }
   for (auto _ : state) {
-    manager.LoadLevelIndex(0);
+    manager.LoadLevelIndex(index);
     session->Frame();
   }
 }
-BENCHMARK(BM_LevelCreationAndFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelCreationAndFirstFrame)->Unit(benchmark::kMillisecond)->DenseRange(0, 7);
 
 }  // namespace
 }  // namespace cs::bench

@@ -51,7 +51,11 @@ def drum(name, x, z):
     return nested("templates/opponents/drum.json", name, [x, 0, z])
 
 
-def stage(k, enemies=(), hostages=(), obstacles=(), limit=0):
+def ball(name, x, z):
+    return nested("templates/opponents/ball.json", name, [x, 0, z])
+
+
+def stage(k, enemies=(), hostages=(), obstacles=(), limit=0, floor_scale=(1.0, 1, 1.5)):
     base = f"Blocks/Stage {k}"
     return {
         "name": f"Stage {k}",
@@ -61,7 +65,7 @@ def stage(k, enemies=(), hostages=(), obstacles=(), limit=0):
             "trsObstacles": f"{base}/Obstacles",
             "arrPoint": [f"{base}/Points/Start", f"{base}/Points/Exit"], "limitShoot": limit}}],
         "children": [
-            {"name": "Floor", "scale": [1.0, 1, 1.5], "components": [
+            {"name": "Floor", "scale": list(floor_scale), "components": [
                 {"type": "MeshRenderer", "fields": {"mesh": "plane", "material": "floor"}},
                 {"type": "NavigationSurface", "fields": {"buildOnStart": False}}]},
             {"name": "Enemies", "children": list(enemies)},
@@ -74,15 +78,21 @@ def stage(k, enemies=(), hostages=(), obstacles=(), limit=0):
     }
 
 
-def level(name, stages):
+def level(name, stages, player_overrides=None):
+    player = {"template": "templates/shooting/player.json", "name": "Player", "position": [0, 0, 0]}
+    if player_overrides:
+        player["overrides"] = player_overrides
     return {"version": 1, "root": {
         "name": name,
         "components": [{"type": "LevelController", "fields": {
             "playerController": "Player", "trsBlock": "Blocks"}}],
-        "children": [
-            {"template": "templates/shooting/player.json", "name": "Player", "position": [0, 0, 0]},
-            {"name": "Blocks", "children": stages},
-        ]}}
+        "children": [player, {"name": "Blocks", "children": stages}]}}
+
+
+# The benchmark's disc: the shipped one, flying for half a minute so that discs stay in the air.
+SLOW_DISC = {"version": 1, "root": {
+    "template": "templates/shooting/disc.json", "name": "Disc",
+    "overrides": {".": {"components": {"BulletController": {"f_SpeedMove": 30}}}}}}
 
 
 LEVELS = {
@@ -120,6 +130,14 @@ LEVELS = {
             {"name": "Bare Stage", "components": [{"type": "BlockController", "fields": {
                 "arrPoint": ["Blocks/Bare Stage"]}}]},
         ])["root"]}},
+    # The benchmark's busy stage: a wide floor, ten enemies running in from far off, a swinging
+    # ball, and slow discs.
+    "busy_stage": level("Busy Stage", [
+        stage(0, enemies=[enemy(f"Runner {i}", -9 + 2 * i, 18 + (i % 3), speedMove=1.0)
+                          for i in range(10)],
+              obstacles=[ball("Ball", 3, 2)], floor_scale=(2.0, 1, 4.5)),
+    ], player_overrides={".": {"components": {"BezierCurve": {
+        "disc": "levels_test/slow_disc.json"}}}}),
     # An enemy that runs at the player.
     "chaser": level("Chaser", [
         stage(0, enemies=[enemy("Runner", 0, 0, speedMove=2.5)]),
@@ -130,6 +148,9 @@ LEVELS = {
 def main():
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "levels_test")
     os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, "slow_disc.json"), "w") as f:
+        json.dump(SLOW_DISC, f, indent=1)
+        f.write("\n")
     for name, data in LEVELS.items():
         with open(os.path.join(out, name + ".json"), "w") as f:
             json.dump(data, f, indent=1)
