@@ -1,20 +1,94 @@
 #include "game/opponents/hostage_controller.h"
 
-#include "engine/core/scene_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/tween/tween_system.h"
+#include "game/flow/level_controller.h"
 
 namespace curveshot {
+namespace {
+
+constexpr float kSideYaw = 90.0f;   // [Units: deg] facing along the run-out
+constexpr float kBackYaw = 180.0f;  // [Units: deg] facing the player once out of the way
+constexpr float kPushScale = 100.0f;
+
+}  // namespace
 
 void HostageController::DescribeFields(cs::FieldVisitor& v) {
-  cs::Field(v, "timeMove", timeMove);
-  cs::Field(v, "trsText", trsText);
+  Field(v, "timeMove", timeMove);
+  Field(v, "trsText", trsText);
 }
 
 void HostageController::DescribeState(cs::FieldVisitor& v) {
-  cs::Field(v, "isMoveOut", isMoveOut);
+  Field(v, "rb", rb);
+}
+
+void HostageController::OnCreated() {
+  rb = object().GetComponent<cs::Rigidbody>();
 }
 
 void HostageController::MoveToTarget() {
-  isMoveOut = true;
+  if (cs::SceneObject* label = trsText.get()) label->SetActive(false);
+  PlayAnimRun.Invoke();
+
+  const bool right = transform().position().x > 0;
+  const float yaw = right ? kSideYaw : -kSideYaw;
+  const float targetX = right ? kRunOutX : -kRunOutX;
+  cs::TweenSystem& tweens = Tweens(world());
+  tweens.Rotate(transform(), cs::Vec3(0, yaw, 0), timeMove * 0.5f);
+  // Only x is driven: whatever moves y or z meanwhile (nothing, normally) is left alone.
+  tweens
+      .To([this] { return transform().position().x; },
+          [this](float x) {
+            cs::Vec3 p = transform().position();
+            p.x = x;
+            transform().SetPosition(p);
+          },
+          targetX, timeMove)
+      .SetEase(cs::Ease::kLinear)
+      .SetTarget(*this)
+      .OnComplete([this] { FaceThePlayer(); });
+}
+
+void HostageController::FaceThePlayer() {
+  PlayAnimIdle.Invoke();
+  Tweens(world()).Rotate(transform(), cs::Vec3(0, kBackYaw, 0), timeMove * 0.5f);
+}
+
+void HostageController::BoomExplosion(cs::SceneObject* boom, LevelController* levelController) {
+  cs::log::Error("BoomExplosion Hostage");
+  Die();
+  cs::Vec3 d(0);
+  if (boom) {
+    const cs::Vec3 away = transform().position() - boom->transform().position();
+    const float length = glm::length(away);
+    if (length > 0) d = away / length;
+  }
+  // Mostly along z and down: the body is frozen, so this only matters to a body set free later.
+  const cs::Vec3 f(0.5f * d.x, -5.0f * d.y, d.z);
+  BackToMe();
+  if (cs::Rigidbody* body = rb.get()) {
+    body->AddForce(f * kPushScale);
+    body->SetUseGravity(true);
+  }
+  if (levelController) levelController->FailLevel();
+}
+
+void HostageController::Die() {
+  PlayAnimDie.Invoke();
+  if (cs::Rigidbody* body = rb.get()) body->SetConstraints(cs::Freeze::kAll);
+}
+
+void HostageController::BackToMe() {
+  Tweens(world())
+      .DelayedCall(kPushDelay,
+                   [this] {
+                     Tweens(world()).Move(
+                         transform(), transform().position() - transform().forward(), kPushSeconds);
+                   })
+      .SetIgnoreTimeScale()
+      .SetTarget(*this);
 }
 
 }  // namespace curveshot
