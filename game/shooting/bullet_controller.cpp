@@ -42,6 +42,14 @@ PlayerController* BulletController::GetPlayerController() const {
   return playerController.get();
 }
 
+void BulletController::SetMBezierCurve(BezierCurve* curve) {
+  bezierCurve = curve;
+}
+
+void BulletController::SetPlayerController(PlayerController* player) {
+  playerController = player;
+}
+
 void BulletController::OnCreated() {
   trailRenderer = object().GetComponentInChildren<cs::TrailRenderer>();
   HidePower();

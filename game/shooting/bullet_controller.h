@@ -39,9 +39,9 @@ class BulletController : public cs::Component {
   void DescribeState(cs::FieldVisitor& v) override;
 
   BezierCurve* MBezierCurve() const;
-  void SetMBezierCurve(BezierCurve* curve) { bezierCurve = curve; }
+  void SetMBezierCurve(BezierCurve* curve);
   PlayerController* GetPlayerController() const;
-  void SetPlayerController(PlayerController* player) { playerController = player; }
+  void SetPlayerController(PlayerController* player);
   bool IsPower() const { return isPower; }
   void SetIsPower(bool value) { isPower = value; }
   bool IsKilled() const { return isKilled; }
