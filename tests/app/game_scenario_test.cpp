@@ -1,6 +1,6 @@
 // The game played headless in-process from scripted touches: starting a level, aiming, throwing,
 // counting shots, replays, the level list, saving and the camera. Each case plays the shipped
-// game scene unless it says otherwise.
+// game scene; most of them on a quiet test level with nobody running at the player.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ TEST_F(GameScenario, FirstStartShowsLevelOneInTheMenuView) {
 }
 
 TEST_F(GameScenario, AReleaseOverAButtonDoesNotStartTheLevelAndTheStartingReleaseThrowsNothing) {
-  Play();
+  PlayTestLevels({"quiet"});
   const UiRect button = Hud().btnSound->object().GetComponent<RectTransform>()->screenRect();
   const Vec2 screen = session_->world().input().screenSize();
   const Vec2 centre = button.center() / screen;
@@ -74,7 +74,7 @@ TEST_F(GameScenario, AReleaseOverAButtonDoesNotStartTheLevelAndTheStartingReleas
 }
 
 TEST_F(GameScenario, HoldingSlowsTimeShowsFifteenCreepingDotsAndBendsWithTheFinger) {
-  Play();
+  PlayTestLevels({"quiet"});
   StartLevel();
   const float authoredX = Curve().points[1].x;
 
@@ -109,7 +109,7 @@ TEST_F(GameScenario, HoldingSlowsTimeShowsFifteenCreepingDotsAndBendsWithTheFing
 }
 
 TEST_F(GameScenario, AReleaseThrowsADiscThatFliesTheFifteenPointPathForItsFlightTime) {
-  Play();
+  PlayTestLevels({"quiet"});
   StartLevel();
   session_->Down(0.6f, 0.6f);
   session_->Frames(5);
@@ -148,7 +148,7 @@ TEST_F(GameScenario, AReleaseThrowsADiscThatFliesTheFifteenPointPathForItsFlight
 }
 
 TEST_F(GameScenario, AimingDuringAFlightMakesItLastTwiceAsLongInRealTime) {
-  Play();
+  PlayTestLevels({"quiet"});
   StartLevel();
   Throw(0.5f, 0.6f);
   ASSERT_GT(FramesUntilDisc(), 0);
@@ -176,7 +176,7 @@ TEST_F(GameScenario, AimingDuringAFlightMakesItLastTwiceAsLongInRealTime) {
 }
 
 TEST_F(GameScenario, ShotsAreCountedOnlyUnderALimitAndTheLastMissFailsTheLevel) {
-  Play();
+  PlayTestLevels({"quiet"});
   StartLevel();
   for (int i = 0; i < 3; ++i) {
     Throw(0.5f, 0.6f);
@@ -216,7 +216,7 @@ TEST_F(GameScenario, ShotsAreCountedOnlyUnderALimitAndTheLastMissFailsTheLevel) 
 }
 
 TEST_F(GameScenario, AShotWithNoPathIsCountedAndItsDiscGoesAtOnce) {
-  Play();
+  PlayTestLevels({"quiet"});
   StartLevel();
   Level().SetLimitShoot(3);
   Hud().Show(EUIGameplayType::BOSS_BATTLE);
@@ -232,7 +232,7 @@ TEST_F(GameScenario, AShotWithNoPathIsCountedAndItsDiscGoesAtOnce) {
 }
 
 TEST_F(GameScenario, AReplayStartsFromTheSpareExactlyAsCreatedHoweverOften) {
-  Play();
+  PlayTestLevels({"quiet"});
   const SceneObject& spare = Manager().m_OldLevel->object();
   const Vec3 start = Player().transform().position();
   const std::vector<Vec3> points = Curve().points;
@@ -282,7 +282,7 @@ TEST_F(GameScenario, QuitAndBackgroundWriteTheSwitchesAndTheLevel) {
 }
 
 TEST_F(GameScenario, TheCameraCatchesUpSmoothlyOnGameTimeAndSetDefaultGoesBack) {
-  Play();
+  PlayTestLevels({"quiet"});
   StartLevel();
   World& world = session_->world();
   CameraController& camera = *CameraController::OfMainCamera(world);

@@ -1,4 +1,4 @@
-// The move from a cleared stage to the next on the shipped first level (two stages): its timeline,
+// The move from a cleared stage to the next on a quiet two-stage test level: its timeline,
 // the hop's arc, a fail that stops it, and the win after the last stage.
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ class StageTransitionTest : public GameScenario {
 };
 
 TEST_F(StageTransitionTest, RunsOutHopsOntoTheNextStageAndFightsItInBossBattleMode) {
-  Play();
+  PlayTestLevels({"quiet"});
   StartLevel();
   ASSERT_EQ(Level().arrBlock.size(), 2u);
   const Vec3 start = Player().transform().position();
@@ -89,7 +89,7 @@ TEST_F(StageTransitionTest, RunsOutHopsOntoTheNextStageAndFightsItInBossBattleMo
 }
 
 TEST_F(StageTransitionTest, AFailDuringTheRunStopsThePlayerAtOnceAndNothingLaterHappens) {
-  Play();
+  PlayTestLevels({"quiet"});
   StartLevel();
   ClearStage(0);
   ASSERT_GT(FramesUntil([&] { return Player().IsMoving(); }), 0);
@@ -104,7 +104,7 @@ TEST_F(StageTransitionTest, AFailDuringTheRunStopsThePlayerAtOnceAndNothingLater
 }
 
 TEST_F(StageTransitionTest, LeavingTheLastStageWinsWithoutAHop) {
-  Play();
+  PlayTestLevels({"quiet"});
   StartLevel();
   ClearStage(0);
   ASSERT_GT(FramesUntil([&] { return Player().IsAllowShoot(); }), 0) << "landed on stage 1";
@@ -128,7 +128,7 @@ TEST_F(StageTransitionTest, LeavingTheLastStageWinsWithoutAHop) {
 }
 
 TEST_F(StageTransitionTest, AStageHandsOverOnlyOnce) {
-  Play();
+  PlayTestLevels({"quiet"});
   StartLevel();
   ClearStage(0);
   ClearStage(0);  // a death counted after the stage was cleared

@@ -96,6 +96,9 @@ SLOW_DISC = {"version": 1, "root": {
 
 
 LEVELS = {
+    # Two stages and nobody on them: aiming, throwing, shot counting and the move between stages
+    # without anyone running at the player.
+    "quiet": level("Quiet", [stage(0), stage(1, limit=3)]),
     # A full win: one enemy, then two under a limit of 2, then a boss under a limit of 3 that
     # takes two throws (a disc through it hits the chest and up to both hands: 4 at most).
     "three_stages": level("Three Stages", [
