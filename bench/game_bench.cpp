@@ -24,11 +24,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<app::GameSession> StartedLevel() {
+// The shipped content with the scenario tests' levels beside it, in a temporary folder.
+std::string ContentWithTestLevels() {
+  const fs::path dir = fs::temp_directory_path() / "curveshot-game-bench-content";
+  fs::remove_all(dir);
+  fs::copy(app::DefaultContentDir(), dir, fs::copy_options::recursive);
+  fs::copy(fs::path(CURVESHOT_SOURCE_DIR) / "tests/content/game_levels/levels_test",
+           dir / "levels_test", fs::copy_options::recursive);
+  return dir.string();
+}
+
+// `levels` empty: the shipped list. The first level is started and left alone for a moment.
+std::unique_ptr<app::GameSession> StartedLevel(std::vector<std::string> levels = {
+                                                   "levels_test/quiet.json"}) {
   const fs::path data = fs::temp_directory_path() / "curveshot-game-bench";
   fs::create_directories(data);
   app::GameSession::Config config;
   config.dataDir = data.string();
+  if (!levels.empty()) {
+    config.contentDir = ContentWithTestLevels();
+    config.levels = std::move(levels);
+  }
   std::vector<std::string> errors;
   auto session = app::GameSession::Start(config, errors);
   if (!session) std::abort();
@@ -48,22 +64,12 @@ curveshot::BezierCurve& Curve() {
               .GetComponent<curveshot::BezierCurve>();
 }
 
-// The shipped content with the scenario tests' levels beside it, in a temporary folder.
-std::string ContentWithTestLevels() {
-  const fs::path dir = fs::temp_directory_path() / "curveshot-game-bench-content";
-  fs::remove_all(dir);
-  fs::copy(app::DefaultContentDir(), dir, fs::copy_options::recursive);
-  fs::copy(fs::path(CURVESHOT_SOURCE_DIR) / "tests/content/game_levels/levels_test",
-           dir / "levels_test", fs::copy_options::recursive);
-  return dir.string();
-}
-
 void ReportAllocations(benchmark::State& state, uint64_t before) {
   state.counters["allocs/frame"] =
       static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations());
 }
 
-// Baseline: the started level, nobody touching the screen.
+// Baseline: a started two-stage level with nobody on it, nobody touching the screen.
 void BM_FrameIdle(benchmark::State& state) {
   auto session = StartedLevel();
   const uint64_t before = AllocationCount();
@@ -150,7 +156,7 @@ BENCHMARK(BM_FrameBusyStage)->Unit(benchmark::kMicrosecond)->Iterations(800);
 
 // LoadLevelIndex: the live level replaced by a fresh copy of its template, plus the spare.
 void BM_LevelCreationWithSpare(benchmark::State& state) {
-  auto session = StartedLevel();
+  auto session = StartedLevel({});
   curveshot::GameManager& manager = *curveshot::GameManager::Instance();
   for (auto _ : state)
     manager.LoadLevelIndex(0);
@@ -160,7 +166,7 @@ BENCHMARK(BM_LevelCreationWithSpare)->Unit(benchmark::kMillisecond);
 // The same, and the level's first frame (each stage builds its navigation mesh there), for each
 // shipped level.
 void BM_LevelCreationAndFirstFrame(benchmark::State& state) {
-  auto session = StartedLevel();
+  auto session = StartedLevel({});
   curveshot::GameManager& manager = *curveshot::GameManager::Instance();
   const int32_t index = static_cast<int32_t>(state.range(0));
   if (index >= static_cast<int32_t>(manager.m_Levels.size())) {
