@@ -109,20 +109,7 @@ BENCHMARK(BM_DrawPath)->Unit(benchmark::kMicrosecond);
 // Ten enemies running in, three slow discs in the air, the finger held and moving, the ball
 // swinging: physics, navigation, animation, tweens and the game's components.
 void BM_FrameBusyStage(benchmark::State& state) {
-  const fs::path data = fs::temp_directory_path() / "curveshot-game-bench";
-  fs::create_directories(data);
-  app::GameSession::Config config;
-  config.dataDir = data.string();
-  config.contentDir = ContentWithTestLevels();
-  config.levels = {"levels_test/busy_stage.json"};
-  std::vector<std::string> errors;
-  auto session = app::GameSession::Start(config, errors);
-  if (!session) std::abort();
-  session->Frame();
-  session->Down(0.5f, 0.45f);
-  session->Frame();
-  session->Up();
-  session->Frames(2);
+  auto session = StartedLevel({"levels_test/busy_stage.json"});
   for (float x : {0.35f, 0.5f, 0.65f}) {  // three discs, each after the last has left the hand
     session->Down(x, 0.6f);
     session->Frames(2);

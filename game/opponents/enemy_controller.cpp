@@ -1,4 +1,5 @@
 #include "game/opponents/enemy_controller.h"
+#include "game/services/blast_push.h"
 
 #include <algorithm>
 #include <utility>
@@ -260,18 +261,8 @@ void EnemyController::PutDeathMaterial() {
 void EnemyController::BoomExplosion(cs::SceneObject* boom) {
   SetIsLive(false);
   EnemyDie();
-  cs::Vec3 d(0);
-  if (boom) {
-    const cs::Vec3 away = transform().position() - boom->transform().position();
-    const float length = glm::length(away);
-    if (length > 0) d = away / length;
-  }
-  const cs::Vec3 f(0.5f * d.x, -5.0f * d.y, d.z);
   BackToMe();
-  if (cs::Rigidbody* body = rb.get()) {
-    body->AddForce(f * 100.0f);
-    body->SetUseGravity(true);
-  }
+  PushByBlast(rb.get(), boom, transform().position());
   if (cs::CapsuleCollider* capsule = object().GetComponent<cs::CapsuleCollider>())
     capsule->SetEnabled(true);
 }

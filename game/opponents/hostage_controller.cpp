@@ -1,4 +1,5 @@
 #include "game/opponents/hostage_controller.h"
+#include "game/services/blast_push.h"
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -11,7 +12,6 @@ namespace {
 
 constexpr float kSideYaw = 90.0f;   // [Units: deg] facing along the run-out
 constexpr float kBackYaw = 180.0f;  // [Units: deg] facing the player once out of the way
-constexpr float kPushScale = 100.0f;
 
 }  // namespace
 
@@ -59,19 +59,9 @@ void HostageController::FaceThePlayer() {
 void HostageController::BoomExplosion(cs::SceneObject* boom, LevelController* levelController) {
   cs::log::Error("BoomExplosion Hostage");
   Die();
-  cs::Vec3 d(0);
-  if (boom) {
-    const cs::Vec3 away = transform().position() - boom->transform().position();
-    const float length = glm::length(away);
-    if (length > 0) d = away / length;
-  }
-  // Mostly along z and down: the body is frozen, so this only matters to a body set free later.
-  const cs::Vec3 f(0.5f * d.x, -5.0f * d.y, d.z);
   BackToMe();
-  if (cs::Rigidbody* body = rb.get()) {
-    body->AddForce(f * kPushScale);
-    body->SetUseGravity(true);
-  }
+  // The body is frozen, so the push only matters to a body set free later.
+  PushByBlast(rb.get(), boom, transform().position());
   if (levelController) levelController->FailLevel();
 }
 

@@ -1,4 +1,5 @@
 #include "game/shooting/player_controller.h"
+#include "game/services/blast_push.h"
 
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
@@ -87,14 +88,7 @@ void PlayerController::BallExplosion(cs::SceneObject* boom) {
   if (!isLive) return;
   PlayerDie();
   if (!boom) return;
-  const cs::Vec3 away = transform().position() - boom->transform().position();
-  const float length = glm::length(away);
-  const cs::Vec3 d = length > 0 ? away / length : cs::Vec3(0);
-  const cs::Vec3 force = cs::Vec3(0.5f * d.x, -5.0f * d.y, d.z) * 100.0f;
-  if (cs::Rigidbody* body = rb.get()) {
-    body->AddForce(force);
-    body->SetUseGravity(true);
-  }
+  PushByBlast(rb.get(), boom, transform().position());
 }
 
 void PlayerAnimation::DescribeFields(cs::FieldVisitor& v) {
