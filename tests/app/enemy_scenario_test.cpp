@@ -84,14 +84,6 @@ class EnemyScenario : public GameScenario {
     return bullet;
   }
 
-  template <class F>
-  int FramesUntil(F done, int limit = 600) {
-    for (int i = 1; i <= limit; ++i) {
-      session_->Frame();
-      if (done()) return i;
-    }
-    return -1;
-  }
 };
 
 TEST_F(EnemyScenario, OneThrownDiscKillsAnOrdinaryEnemy) {

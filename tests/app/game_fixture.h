@@ -131,6 +131,16 @@ class GameScenario : public ::testing::Test {
     session_->Frame();
   }
 
+  // Frames until `done` holds, at most `limit`; -1 if it never does.
+  template <class F>
+  int FramesUntil(F done, int limit = 900) {
+    for (int i = 1; i <= limit; ++i) {
+      session_->Frame();
+      if (done()) return i;
+    }
+    return -1;
+  }
+
   // Frames until a disc appears under the holder; -1 if none within `limit`.
   int FramesUntilDisc(int limit = 90) {
     for (int i = 1; i <= limit; ++i) {

@@ -65,14 +65,6 @@ class OpponentsScenario : public GameScenario {
     ThrowAt(actor.transform().position() + Vec3(0, kChest, 0));
   }
 
-  template <class F>
-  int FramesUntil(F done, int limit = 900) {
-    for (int i = 1; i <= limit; ++i) {
-      session_->Frame();
-      if (done()) return i;
-    }
-    return -1;
-  }
   bool Landed() const { return Player().IsAllowShoot() && !Player().IsMoving(); }
   bool LoseShown() const { return UIManager::Instance()->UILose()->object().activeSelf(); }
 

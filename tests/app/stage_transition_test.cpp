@@ -20,15 +20,6 @@ class StageTransitionTest : public GameScenario {
   BlockController& Stage(int i) const { return *Level().arrBlock[i].get(); }
   // What the last enemy's death does: the stage is cleared.
   void ClearStage(int i) { Stage(i).EnemyDie(); }
-  // Frames until `done` holds, at most `limit`; -1 if it never does.
-  template <class F>
-  int FramesUntil(F done, int limit = 600) {
-    for (int i = 1; i <= limit; ++i) {
-      session_->Frame();
-      if (done()) return i;
-    }
-    return -1;
-  }
   const Animator& PlayerAnimator() const {
     return *Player().object().GetComponentInChildren<Animator>();
   }
