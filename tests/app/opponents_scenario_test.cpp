@@ -1,14 +1,17 @@
 // Whole levels with enemies, a boss, hostages and drums, played from aimed touches on the small
 // test levels of tests/content/game_levels: a full win, and each way of losing.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 #include "engine/ui/ui_image.h"
 #include "game/flow/block_controller.h"
+#include "game/flow/game_state_trace.h"
 #include "game/opponents/enemy_controller.h"
 #include "game/opponents/hostage_controller.h"
 #include "game/opponents/obstacles_controller.h"
@@ -66,6 +69,12 @@ class OpponentsScenario : public GameScenario {
   }
 
   bool Landed() const { return Player().IsAllowShoot() && !Player().IsMoving(); }
+  // The game's line of the trace, as the program writes it.
+  std::string TraceState() const {
+    StateFields fields;
+    curveshot::PublishGameState(Manager(), fields);
+    return std::string(fields.json());
+  }
   bool LoseShown() const { return UIManager::Instance()->UILose()->object().activeSelf(); }
 
   void ClearStageZero() {
@@ -93,6 +102,10 @@ TEST_F(OpponentsScenario, AimedThrowsWinAThreeStageLevelWithLimitsAndABoss) {
       << "killing with the last allowed shot does not lose";
   ASSERT_GT(FramesUntil([&] { return Level().CurrentBlock() == 2 && Landed(); }), 0);
   EXPECT_EQ(Hud().LastShownMode(), EUIGameplayType::BOSS_BATTLE);
+  EXPECT_THAT(
+      TraceState(),
+      ::testing::HasSubstr(
+          R"("currentBlock":2,"countEnemyDie":3,"totalEnemy":4,"currentShoot":0,"limitShoot":3,"hud":"BOSS_BATTLE")"));
   EXPECT_EQ(Level().LimitShoot(), 3);
   EXPECT_EQ(Level().CurrentShoot(), 0);
   EXPECT_EQ(Hud().BulletLimit()->lsImgIconBullet.size(), 3u);
@@ -124,6 +137,7 @@ TEST_F(OpponentsScenario, AimedThrowsWinAThreeStageLevelWithLimitsAndABoss) {
   EXPECT_EQ(Level().CurrentBlock(), 3);
   EXPECT_EQ(Level().CountEnemyDie(), 4);
   EXPECT_EQ(Hud().LastShownMode(), EUIGameplayType::BOSS_BATTLE) << "no landing after the last";
+  EXPECT_THAT(TraceState(), ::testing::HasSubstr(R"("status":"DONE","currentBlock":3)"));
   EXPECT_GT(FramesUntil([&] { return UIManager::Instance()->UIWin()->object().activeSelf(); }), 0);
 }
 
