@@ -1,0 +1,340 @@
+// Every shipped level is winnable by aiming well, and the level list passes the level checks.
+// A small solver plays each level from touches: whenever the player may throw, it aims at the
+// nearest living enemy along a curve that keeps clear of hostages and of drums that would blow
+// up a hostage, and throws.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/level_check.h"
+#include "engine/content/template_library.h"
+#include "engine/core/log.h"
+#include "engine/nav/navigation_agent.h"
+#include "game/flow/block_controller.h"
+#include "game/opponents/enemy_controller.h"
+#include "game/opponents/hostage_animation.h"
+#include "game/opponents/hostage_controller.h"
+#include "game/opponents/obstacles_controller.h"
+#include "game/shooting/bezier.h"
+#include "tests/app/aim_solver.h"
+#include "tests/app/game_fixture.h"
+
+namespace cs::app {
+namespace {
+
+using curveshot::BlockController;
+using curveshot::EnemyController;
+using curveshot::ObstaclesController;
+
+constexpr float kChest = 1.3f;
+// How close the disc's centre may pass a hostage (its capsule 0.4 + the disc 0.4 + a margin).
+constexpr float kClearance = 1.1f;
+// Seconds from the release to the disc leaving the hand (the throw clip's Shoot event).
+constexpr float kReleaseToDisc = 0.45f;
+// A drum is worth a disc when at least this many living enemies stand this far inside its blast
+// (they keep running while the disc flies).
+constexpr int kDrumWorth = 2;
+constexpr float kDrumMargin = 0.4f;
+// How long the solver waits for a safe throw to open up before it gives up.
+constexpr int kPatienceFrames = 180;
+// An enemy whose run is more than 30 degrees off the straight line to its goal is rounding
+// something.
+constexpr float kStraightCos = 0.866f;
+// The finger stays this far (a fraction of the screen's width) inside the screen's sides.
+constexpr float kScreenEdge = 0.03f;
+
+class CampaignTest : public GameScenario {
+ public:
+  // What a level's play came to: throws per stage and the closest any enemy came.
+  struct Record {
+    std::vector<int> throws;
+    float closest = 1e9f;
+    std::string Summary() const {
+      std::string out = "throws per stage:";
+      for (int n : throws)
+        out += " " + std::to_string(n);
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "; closest enemy %.1f m", closest);
+      return out + buf;
+    }
+  };
+
+  // The objects a throw must keep clear of on the current stage.
+  std::vector<Vec3> Forbidden() const {
+    std::vector<Vec3> out;
+    const BlockController& stage = *Level().CurrentBlockController();
+    std::vector<Vec3> hostages;
+    if (const SceneObject* parent = stage.TrsHostages())
+      for (size_t i = 0; i < parent->childCount(); ++i)
+        if (parent->child(i)->activeSelf())
+          hostages.push_back(parent->child(i)->transform().position());
+    out = hostages;
+    for (const ObstaclesController* drum : Drums())
+      for (const Vec3& h : hostages)
+        if (glm::distance(h, drum->transform().position()) < drum->radius + 0.5f)
+          out.push_back(drum->transform().position());
+    return out;
+  }
+
+  // The drums still standing on the current stage.
+  std::vector<const ObstaclesController*> Drums() const {
+    std::vector<const ObstaclesController*> out;
+    const BlockController& stage = *Level().CurrentBlockController();
+    if (const SceneObject* parent = stage.trsObstacles.get())
+      for (size_t i = 0; i < parent->childCount(); ++i) {
+        const SceneObject& o = *parent->child(i);
+        const auto* drum = o.GetComponent<ObstaclesController>();
+        if (o.activeSelf() && !o.destroyRequested() && drum &&
+            drum->eType == curveshot::EObstacle::DRUM_BLAST)
+          out.push_back(drum);
+      }
+    return out;
+  }
+
+  // Whether a finger on the screen can bend the curve through `target`.
+  bool Reachable(const Vec3& target) const {
+    const Vec2 aim = AimAt(session_->world(), Curve(), target);
+    return aim.x >= kScreenEdge && aim.x <= 1 - kScreenEdge;
+  }
+
+  // Whether the curve through `target` keeps clear of every forbidden point, all the way to
+  // the curve's end (a disc flies on through enemies).
+  bool Clear(const Vec3& target, const std::vector<Vec3>& forbidden) const {
+    const BezierCurve& curve = Curve();
+    const Vec3 local = curve.transform().InverseTransformPoint(target);
+    Vec3 p1 = curve.points[1];
+    // The same inverse as AimAt: the p1.x that bends the curve through the target's x.
+    const Vec3 p0 = curve.points[0], p2 = curve.points[2];
+    float lo = 0, hi = 1;
+    for (int i = 0; i < 40; ++i) {
+      const float mid = (lo + hi) * 0.5f;
+      (curveshot::Bezier::GetPoint(p0, p1, p2, mid).z < local.z ? lo : hi) = mid;
+    }
+    const float t = std::clamp((lo + hi) * 0.5f, 0.05f, 0.95f);
+    p1.x = (local.x - (1 - t) * (1 - t) * p0.x - t * t * p2.x) / (2 * t * (1 - t));
+    for (int i = 0; i <= 60; ++i) {
+      const Vec3 p =
+          curve.transform().TransformPoint(curveshot::Bezier::GetPoint(p0, p1, p2, i / 60.0f));
+      for (const Vec3& f : forbidden)
+        if (glm::distance(Vec2(p.x, p.z), Vec2(f.x, f.z)) < kClearance) return false;
+    }
+    return true;
+  }
+
+  // Seconds until a disc thrown now reaches the depth of `p`: the throw's wind-up, then the
+  // flight, which eases out (fast at first) over the disc's f_SpeedMove.
+  float TimeToReach(const Vec3& p) const {
+    const BezierCurve& curve = Curve();
+    const float depth = curve.points[2].z * 14.0f / 15.0f;  // the path ends at t = 14/15
+    const float z = curve.transform().InverseTransformPoint(p).z - curve.points[0].z;
+    const float u = std::clamp(z / (depth - curve.points[0].z), 0.0f, 1.0f);
+    float flight = 1.0f;
+    if (curve.disc.resolved)
+      if (const auto* disc = curve.disc.resolved->root().GetComponent<BulletController>())
+        flight = disc->f_SpeedMove;
+    return kReleaseToDisc + flight * (1.0f - std::sqrt(1.0f - u));
+  }
+
+  // Where an enemy will be after `seconds`: it keeps heading for its agent's destination (the
+  // player, or a boss's next waypoint) and stops there. It moves at its present speed, or at
+  // full speed while it is still setting off.
+  Vec3 After(const SceneObject& enemy, float seconds) const {
+    const Vec3 now = enemy.transform().position();
+    const auto* agent = enemy.GetComponent<NavigationAgent>();
+    const auto* controller = enemy.GetComponent<EnemyController>();
+    if (!agent || !controller || !controller->IsAllowMove() || agent->isStopped ||
+        !agent->hasDestination())
+      return now;
+    Vec3 way = agent->destination() - now;
+    way.y = 0;
+    const float left = glm::length(way);
+    if (left < 1e-3f) return now;
+    Vec3 velocity = agent->velocity();
+    velocity.y = 0;
+    const float speed = glm::length(velocity);
+    // Under way it follows its path (round a wall, say); setting off, it heads straight out.
+    if (speed < 0.5f * agent->speed && left > 1.0f) velocity = way * (agent->speed / left);
+    const float run = glm::length(velocity) * seconds;
+    return now + velocity * (std::min(run, left) / std::max(run, 1e-3f)) * seconds;
+  }
+
+  // An enemy allowed to move that has not yet picked where to go is about to set off: its lead
+  // is unknown for a frame.
+  bool SettingOff(const SceneObject& enemy) const {
+    const auto* agent = enemy.GetComponent<NavigationAgent>();
+    const auto* controller = enemy.GetComponent<EnemyController>();
+    return agent && controller && controller->IsAllowMove() && controller->speedMove > 0 &&
+           !agent->hasDestination();
+  }
+
+  // An enemy rounding an obstacle (its run points away from where it is going) cannot be led
+  // well; a player waits until it comes out.
+  bool Turning(const SceneObject& enemy) const {
+    const auto* agent = enemy.GetComponent<NavigationAgent>();
+    if (!agent || !agent->hasDestination()) return false;
+    Vec3 velocity = agent->velocity(), way = agent->destination() - enemy.transform().position();
+    velocity.y = way.y = 0;
+    if (glm::length(velocity) < 0.5f * agent->speed || glm::length(way) < 1.0f) return false;
+    return glm::dot(glm::normalize(velocity), glm::normalize(way)) < kStraightCos;
+  }
+
+  // Where to aim at an enemy so that a disc thrown now meets it: a good player leads.
+  Vec3 Lead(const SceneObject& enemy) const {
+    Vec3 at = enemy.transform().position();
+    for (int i = 0; i < 3; ++i)
+      at = After(enemy, TimeToReach(at));
+    return at;
+  }
+
+  std::vector<const SceneObject*> LiveEnemies() const {
+    std::vector<const SceneObject*> live;
+    const BlockController& stage = *Level().CurrentBlockController();
+    const SceneObject* parent = stage.TrsEnemy();
+    if (!parent) return live;
+    for (size_t i = 0; i < parent->childCount(); ++i) {
+      const SceneObject& o = *parent->child(i);
+      const auto* e = o.GetComponent<EnemyController>();
+      if (o.activeSelf() && e && e->IsLive()) live.push_back(&o);
+    }
+    return live;
+  }
+
+  // A drum that a safe disc can reach and whose blast would take several enemies at once.
+  std::optional<Vec3> PickDrum(const std::vector<const SceneObject*>& live,
+                               const std::vector<Vec3>& forbidden) const {
+    for (const ObstaclesController* drum : Drums()) {
+      const Vec3 at = drum->transform().position();
+      if (std::find(forbidden.begin(), forbidden.end(), at) != forbidden.end()) continue;
+      const float when = TimeToReach(at);
+      int caught = 0;
+      for (const SceneObject* enemy : live)
+        if (glm::distance(After(*enemy, when), at) < drum->radius - kDrumMargin) ++caught;
+      const Vec3 target = at + Vec3(0, kChest, 0);
+      if (caught >= kDrumWorth && Reachable(target) && Clear(target, forbidden)) return target;
+    }
+    return std::nullopt;
+  }
+
+  // A safe aim: a drum among several enemies, else the nearest living enemy that has one.
+  std::optional<Vec3> PickTarget() const {
+    std::vector<const SceneObject*> live = LiveEnemies();
+    const std::vector<Vec3> forbidden = Forbidden();
+    if (std::optional<Vec3> drum = PickDrum(live, forbidden)) return drum;
+    const Vec3 me = Player().transform().position();
+    std::sort(live.begin(), live.end(), [&](const SceneObject* a, const SceneObject* b) {
+      return glm::distance(a->transform().position(), me) <
+             glm::distance(b->transform().position(), me);
+    });
+    for (const SceneObject* enemy : live) {
+      if (SettingOff(*enemy) || Turning(*enemy)) continue;
+      const Vec3 lead = Lead(*enemy);
+      for (float dx : {0.0f, -0.2f, 0.2f, -0.4f, 0.4f}) {
+        const Vec3 target = lead + Vec3(dx, kChest, 0);
+        if (Reachable(target) && Clear(target, forbidden)) return target;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Discs still flying (those of a cleared stage are only deactivated).
+  int DiscsInFlight() const {
+    int n = 0;
+    for (const SceneObject* disc : Discs())
+      if (disc->activeInHierarchy()) ++n;
+    return n;
+  }
+
+  void Watch(Record& record) const {
+    const size_t stage = static_cast<size_t>(Level().CurrentBlock());
+    if (record.throws.size() <= stage) record.throws.resize(stage + 1, 0);
+    const Vec3 me = Player().transform().position();
+    for (const SceneObject* enemy : LiveEnemies())
+      record.closest = std::min(record.closest, glm::distance(enemy->transform().position(), me));
+  }
+
+  // What lost the level, for the failure message.
+  std::string WhyFailed() const {
+    std::string why = "the level failed on stage " + std::to_string(Level().CurrentBlock());
+    const BlockController& stage = *Level().CurrentBlockController();
+    if (const SceneObject* parent = stage.TrsHostages())
+      for (size_t i = 0; i < parent->childCount(); ++i)
+        if (const auto* anim = parent->child(i)->GetComponent<curveshot::HostageAnimation>())
+          if (anim->isDie) return why + ": hostage " + parent->child(i)->name() + " died";
+    if (!Player().IsLive()) return why + ": an enemy reached the player";
+    if (Level().LimitShoot() != 0 && Level().CurrentShoot() >= Level().LimitShoot())
+      return why + ": the shots ran out with " + std::to_string(LiveEnemies().size()) +
+             " enemies standing";
+    return why;
+  }
+
+  // Plays the level to its end; returns why it did not end in a win ("" when it did).
+  std::string Solve(Record& record) {
+    StartLevel();
+    int blocked = 0;  // frames in a row without a safe throw
+    for (int frame = 0; frame < 60 * 120; ++frame) {
+      if (Level().GetEStatusLevel() == EStatusLevel::DONE) return "";
+      if (Level().GetEStatusLevel() == EStatusLevel::FAIL) return WhyFailed();
+      Watch(record);
+      // Under a shot limit every disc counts: wait to see what the last one did.
+      const bool careful = Level().LimitShoot() != 0 && DiscsInFlight() > 0;
+      if (Player().IsAllowShoot() && !Player().IsMoving() && !careful) {
+        const std::optional<Vec3> target = PickTarget();
+        if (!target) {
+          // An enemy passing a hostage may step clear of it; a player waits that long.
+          if (++blocked > kPatienceFrames)
+            return "no safe throw on stage " + std::to_string(Level().CurrentBlock());
+          session_->Frame();
+          continue;
+        }
+        blocked = 0;
+        ++record.throws[static_cast<size_t>(Level().CurrentBlock())];
+        session_->Down(0.5f, 0.6f);
+        session_->Frame();
+        const Vec2 aim = AimAt(session_->world(), Curve(), *target);
+        session_->Move(aim.x, aim.y);
+        session_->Frames(2);
+        session_->Up();
+        // Until the disc has left the hand; the next throw may follow while it flies.
+        session_->Frames(30);
+        continue;
+      }
+      session_->Frame();
+    }
+    return "no end after two minutes";
+  }
+};
+
+TEST_F(CampaignTest, TheShippedLevelsPassTheLevelChecks) {
+  const LevelCheck check = CheckShippedLevels(DefaultContentDir());
+  EXPECT_GE(check.levels.size(), 8u);
+  EXPECT_TRUE(check.problems.empty()) << ::testing::PrintToString(check.problems);
+}
+
+TEST_F(CampaignTest, EveryShippedLevelCanBeWonByAimingWell) {
+  const LevelCheck check = CheckShippedLevels(DefaultContentDir());
+  ASSERT_FALSE(check.levels.empty());
+  for (const std::string& level : check.levels) {
+    SCOPED_TRACE(level);
+    TearDown();
+    SetUp();
+    GameSession::Config config;
+    config.levels = {level};
+    Play(config);
+    LogCapture log;
+    Record record;
+    const std::string why = Solve(record);
+    EXPECT_EQ(why, "") << level << ": " << record.Summary();
+    std::printf("%s: %s\n", level.c_str(), record.Summary().c_str());
+    session_->Frames(200);
+    EXPECT_TRUE(UIManager::Instance()->UIWin()->object().activeSelf()) << level;
+  }
+}
+
+}  // namespace
+}  // namespace cs::app
