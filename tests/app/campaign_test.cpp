@@ -1,7 +1,8 @@
-// Every shipped level is winnable by aiming well, and the level list passes the level checks.
-// A small solver plays each level from touches: whenever the player may throw, it aims at the
-// nearest living enemy along a curve that keeps clear of hostages and of drums that would blow
-// up a hostage, and throws.
+// Every shipped level passes the level checks, is won by aiming well, and is lost in each way
+// it offers. A small solver plays each level from touches, like a careful player: whenever the
+// player may throw, it aims (leading a running enemy) at a drum among several enemies or else at
+// the nearest living enemy, along a curve a finger can bend that keeps clear of hostages and of
+// drums that would blow up a hostage; under a shot limit it waits for each disc to land.
 
 #include <gtest/gtest.h>
 
@@ -46,8 +47,13 @@ constexpr int kPatienceFrames = 180;
 // An enemy whose run is more than 30 degrees off the straight line to its goal is rounding
 // something.
 constexpr float kStraightCos = 0.866f;
+// A throw meant to miss keeps this far from every enemy, drum and hostage.
+constexpr float kMissMargin = 1.0f;
 // The finger stays this far (a fraction of the screen's width) inside the screen's sides.
 constexpr float kScreenEdge = 0.03f;
+
+// Ways to lose a level on purpose.
+enum class Blunder { kNone, kStandStill, kHitHostage, kWasteShots, kDrumByHostage };
 
 class CampaignTest : public GameScenario {
  public:
@@ -65,27 +71,29 @@ class CampaignTest : public GameScenario {
     }
   };
 
-  // The objects a throw must keep clear of on the current stage.
-  std::vector<Vec3> Forbidden() const {
+  // The objects a throw must keep clear of on a stage: its hostages and the drums beside them.
+  std::vector<Vec3> Forbidden() const { return Forbidden(*Level().CurrentBlockController()); }
+  std::vector<Vec3> Forbidden(const BlockController& stage) const {
     std::vector<Vec3> out;
-    const BlockController& stage = *Level().CurrentBlockController();
     std::vector<Vec3> hostages;
     if (const SceneObject* parent = stage.TrsHostages())
       for (size_t i = 0; i < parent->childCount(); ++i)
         if (parent->child(i)->activeSelf())
           hostages.push_back(parent->child(i)->transform().position());
     out = hostages;
-    for (const ObstaclesController* drum : Drums())
+    for (const ObstaclesController* drum : Drums(stage))
       for (const Vec3& h : hostages)
         if (glm::distance(h, drum->transform().position()) < drum->radius + 0.5f)
           out.push_back(drum->transform().position());
     return out;
   }
 
-  // The drums still standing on the current stage.
+  // The drums still standing on a stage.
   std::vector<const ObstaclesController*> Drums() const {
+    return Drums(*Level().CurrentBlockController());
+  }
+  std::vector<const ObstaclesController*> Drums(const BlockController& stage) const {
     std::vector<const ObstaclesController*> out;
-    const BlockController& stage = *Level().CurrentBlockController();
     if (const SceneObject* parent = stage.trsObstacles.get())
       for (size_t i = 0; i < parent->childCount(); ++i) {
         const SceneObject& o = *parent->child(i);
@@ -106,6 +114,11 @@ class CampaignTest : public GameScenario {
   // Whether the curve through `target` keeps clear of every forbidden point, all the way to
   // the curve's end (a disc flies on through enemies).
   bool Clear(const Vec3& target, const std::vector<Vec3>& forbidden) const {
+    return Margin(target, forbidden) >= kClearance;
+  }
+
+  // How close (across the floor) the curve through `target` comes to any of `points`.
+  float Margin(const Vec3& target, const std::vector<Vec3>& points) const {
     const BezierCurve& curve = Curve();
     const Vec3 local = curve.transform().InverseTransformPoint(target);
     Vec3 p1 = curve.points[1];
@@ -118,13 +131,14 @@ class CampaignTest : public GameScenario {
     }
     const float t = std::clamp((lo + hi) * 0.5f, 0.05f, 0.95f);
     p1.x = (local.x - (1 - t) * (1 - t) * p0.x - t * t * p2.x) / (2 * t * (1 - t));
+    float margin = 1e9f;
     for (int i = 0; i <= 60; ++i) {
       const Vec3 p =
           curve.transform().TransformPoint(curveshot::Bezier::GetPoint(p0, p1, p2, i / 60.0f));
-      for (const Vec3& f : forbidden)
-        if (glm::distance(Vec2(p.x, p.z), Vec2(f.x, f.z)) < kClearance) return false;
+      for (const Vec3& f : points)
+        margin = std::min(margin, glm::distance(Vec2(p.x, p.z), Vec2(f.x, f.z)));
     }
-    return true;
+    return margin;
   }
 
   // Seconds until a disc thrown now reaches the depth of `p`: the throw's wind-up, then the
@@ -273,18 +287,121 @@ class CampaignTest : public GameScenario {
     return why;
   }
 
-  // Plays the level to its end; returns why it did not end in a win ("" when it did).
-  std::string Solve(Record& record) {
+  // Whether the level has a stage where `blunder` can happen (stage 0's limit is never read).
+  bool Offers(Blunder blunder) const {
+    const auto& stages = Level().arrBlock;
+    for (size_t k = 0; k < stages.size(); ++k) {
+      const BlockController& stage = *stages[k];
+      const SceneObject* hostages = stage.TrsHostages();
+      const bool hasHostage = hostages && hostages->childCount() > 0;
+      switch (blunder) {
+        case Blunder::kNone:
+        case Blunder::kStandStill:
+          return true;
+        case Blunder::kHitHostage:
+          if (hasHostage) return true;
+          break;
+        case Blunder::kWasteShots:
+          if (k > 0 && stage.LimitShoot() > 0) return true;
+          break;
+        case Blunder::kDrumByHostage:
+          if (hasHostage && Forbidden(stage).size() > hostages->childCount()) return true;
+          break;
+      }
+    }
+    return false;
+  }
+
+  // A throw that loses the level on purpose, on a stage where `blunder` can happen; nothing
+  // where it cannot (the solver then plays on as usual).
+  std::optional<Vec3> BlunderTarget(Blunder blunder) {
+    const BlockController& stage = *Level().CurrentBlockController();
+    const Vec3 chest(0, kChest, 0);
+    switch (blunder) {
+      case Blunder::kHitHostage:
+        if (const SceneObject* parent = stage.TrsHostages())
+          for (size_t i = 0; i < parent->childCount(); ++i)
+            if (parent->child(i)->activeSelf()) {
+              const Vec3 at = parent->child(i)->transform().position() + chest;
+              if (Reachable(at)) return at;
+            }
+        return std::nullopt;
+      case Blunder::kDrumByHostage: {
+        const std::vector<Vec3> forbidden = Forbidden();
+        for (const ObstaclesController* drum : Drums()) {
+          const Vec3 at = drum->transform().position();
+          if (std::find(forbidden.begin(), forbidden.end(), at) != forbidden.end() &&
+              Reachable(at + chest))
+            return at + chest;
+        }
+        return std::nullopt;
+      }
+      case Blunder::kWasteShots:
+        // On the first limited stage where a throw can miss everything as the fight starts.
+        if (Level().LimitShoot() == 0) return std::nullopt;
+        if (wasteStage_ < 0) {
+          std::optional<Vec3> miss = Miss();
+          if (miss) wasteStage_ = Level().CurrentBlock();
+          return miss;
+        }
+        // Once at it, the throws go wide even where nothing is quite clear.
+        return wasteStage_ == Level().CurrentBlock() ? Miss(0) : std::nullopt;
+      case Blunder::kNone:
+      case Blunder::kStandStill:
+        break;
+    }
+    return std::nullopt;
+  }
+
+  // The widest throw from every enemy (now and in a moment), drum and hostage, if it keeps at
+  // least `margin` from them.
+  std::optional<Vec3> Miss(float margin = kMissMargin) const {
+    std::vector<Vec3> avoid = Forbidden();
+    for (const ObstaclesController* drum : Drums())
+      avoid.push_back(drum->transform().position());
+    for (const SceneObject* enemy : LiveEnemies()) {
+      avoid.push_back(enemy->transform().position());
+      avoid.push_back(After(*enemy, 0.6f));
+    }
+    const Vec3 me = Player().transform().position();
+    std::optional<Vec3> best;
+    float widest = margin;
+    for (float ahead : {3.0f, 5.0f, 7.0f})
+      for (float x = -3.0f; x <= 3.0f; x += 0.25f) {
+        const Vec3 at = me + Vec3(x, kChest, ahead);
+        if (!Reachable(at)) continue;
+        const float margin = Margin(at, avoid);
+        if (margin > widest) widest = margin, best = at;
+      }
+    return best;
+  }
+
+  int wasteStage_ = -1;  // the stage whose shots are being wasted
+
+  // Plays the level to its end; returns why it did not end in a win ("" when it did). With a
+  // blunder, the first stage where it can happen is played badly on purpose.
+  std::string Solve(Record& record, Blunder blunder = Blunder::kNone) {
     StartLevel();
+    wasteStage_ = -1;
     int blocked = 0;  // frames in a row without a safe throw
     for (int frame = 0; frame < 60 * 120; ++frame) {
       if (Level().GetEStatusLevel() == EStatusLevel::DONE) return "";
       if (Level().GetEStatusLevel() == EStatusLevel::FAIL) return WhyFailed();
       Watch(record);
       // Under a shot limit every disc counts: wait to see what the last one did.
-      const bool careful = Level().LimitShoot() != 0 && DiscsInFlight() > 0;
+      const bool careful =
+          Level().LimitShoot() != 0 && DiscsInFlight() > 0 && wasteStage_ != Level().CurrentBlock();
+      if (blunder == Blunder::kStandStill) {
+        session_->Frame();
+        continue;
+      }
       if (Player().IsAllowShoot() && !Player().IsMoving() && !careful) {
-        const std::optional<Vec3> target = PickTarget();
+        std::optional<Vec3> target = BlunderTarget(blunder);
+        if (!target && blunder == Blunder::kWasteShots && wasteStage_ == Level().CurrentBlock()) {
+          session_->Frame();  // no clean miss this moment: wait for one
+          continue;
+        }
+        if (!target) target = PickTarget();
         if (!target) {
           // An enemy passing a hostage may step clear of it; a player waits that long.
           if (++blocked > kPatienceFrames)
@@ -334,6 +451,39 @@ TEST_F(CampaignTest, EveryShippedLevelCanBeWonByAimingWell) {
     session_->Frames(200);
     EXPECT_TRUE(UIManager::Instance()->UIWin()->object().activeSelf()) << level;
   }
+}
+
+// Each way of losing that a level offers does lose it: standing still lets the enemies through,
+// and on the first stage with a hostage, a shot limit or a drum beside a hostage, a throw at the
+// hostage, throws that miss, or a throw at that drum.
+TEST_F(CampaignTest, EveryShippedLevelCanBeLostEachWayItOffers) {
+  struct Way {
+    Blunder blunder;
+    const char* name;
+    const char* why;  // part of the failure the solver reports
+  };
+  const Way ways[] = {
+      {Blunder::kStandStill, "standing still", "an enemy reached the player"},
+      {Blunder::kHitHostage, "hitting a hostage", "died"},
+      {Blunder::kWasteShots, "wasting the shots", "the shots ran out"},
+      {Blunder::kDrumByHostage, "a drum beside a hostage", "died"},
+  };
+  const LevelCheck check = CheckShippedLevels(DefaultContentDir());
+  ASSERT_FALSE(check.levels.empty());
+  for (const std::string& level : check.levels)
+    for (const Way& way : ways) {
+      SCOPED_TRACE(level + ", " + way.name);
+      TearDown();
+      SetUp();
+      GameSession::Config config;
+      config.levels = {level};
+      Play(config);
+      if (!Offers(way.blunder)) continue;
+      LogCapture log;
+      Record record;
+      const std::string why = Solve(record, way.blunder);
+      EXPECT_NE(why.find(way.why), std::string::npos) << why << "; " << record.Summary();
+    }
 }
 
 }  // namespace
