@@ -1,5 +1,6 @@
 // validate_levels [CONTENT_DIR]: checks every level of the game's list for authoring mistakes
-// the game does not catch itself. Prints one line per problem; exit 0 when there is none.
+// the game does not catch itself. Prints one line per problem, then a count; exit 0 when there is
+// none.
 
 #include <cstdio>
 #include <string>
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
   const std::string dir = argc > 1 ? argv[1] : cs::app::DefaultContentDir();
   const cs::app::LevelCheck check = cs::app::CheckShippedLevels(dir);
   for (const std::string& p : check.problems)
-    std::fprintf(stderr, "%s\n", p.c_str());
+    std::printf("%s\n", p.c_str());
   std::printf("%zu levels checked, %zu problems\n", check.levels.size(), check.problems.size());
   return check.problems.empty() ? 0 : 1;
 }
