@@ -15,13 +15,13 @@ namespace cs::app {
 namespace {
 
 float WavSeconds(const std::string& path) {
-  SDL_AudioSpec spec;
+  SDL_AudioSpec format;
   Uint8* buffer = nullptr;
   Uint32 bytes = 0;
-  if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &bytes)) return -1;
+  if (!SDL_LoadWAV(path.c_str(), &format, &buffer, &bytes)) return -1;
   SDL_FreeWAV(buffer);
-  const int frameBytes = (SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-  return static_cast<float>(bytes) / static_cast<float>(frameBytes * spec.freq);
+  const int frameBytes = (SDL_AUDIO_BITSIZE(format.format) / 8) * format.channels;
+  return static_cast<float>(bytes) / static_cast<float>(frameBytes * format.freq);
 }
 
 // A one-shot sound's object is destroyed after its lifetime: a longer clip would be cut off.
