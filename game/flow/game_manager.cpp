@@ -29,11 +29,6 @@ constexpr float kUncoverDelay = 0.5f;
 
 cs::Ref<GameManager> gInstance;
 
-UIGameplayController* Hud() {
-  UIManager* ui = UIManager::Instance();
-  return ui ? ui->UIGameplay() : nullptr;
-}
-
 }  // namespace
 
 GameManager* GameManager::Instance() {
@@ -69,7 +64,7 @@ bool GameManager::OverrideStartLevel(int32_t index) {
 
 void GameManager::OnFirstFrame() {
   LoadLevelIndex(m_CurrentIndexLevel);
-  if (UIGameplayController* hud = Hud()) {
+  if (UIGameplayController* hud = UIManager::Gameplay()) {
     if (ProcessBarController* bar = hud->ProcessBar()) bar->UpdateValue(0);
     hud->Show(EUIGameplayType::MAIN_MENU);
   }
@@ -110,7 +105,7 @@ void GameManager::MakeSpare() {
 }
 
 void GameManager::LoadNextLevelIndex() {
-  UIGameplayController* hud = Hud();
+  UIGameplayController* hud = UIManager::Gameplay();
   FaderController* fader = hud ? hud->Fader() : nullptr;
   auto swap = [this] {
     if (CameraController* camera = CameraController::OfMainCamera(world())) camera->SetDefault();
@@ -128,7 +123,7 @@ void GameManager::LoadNextLevelIndex() {
 }
 
 void GameManager::LoadReplayLevel() {
-  UIGameplayController* hud = Hud();
+  UIGameplayController* hud = UIManager::Gameplay();
   FaderController* fader = hud ? hud->Fader() : nullptr;
   auto swap = [this] {
     if (LevelController* current = m_CurrentLevel.get()) world().Destroy(&current->object());
@@ -147,7 +142,7 @@ void GameManager::LoadReplayLevel() {
 }
 
 void GameManager::AfterLevelChange() {
-  UIGameplayController* hud = Hud();
+  UIGameplayController* hud = UIManager::Gameplay();
   if (!hud) return;
   if (BulletLimitController* limit = hud->BulletLimit()) limit->Clear();
   if (TextTutorialController* tutorial = hud->TextTutorial()) tutorial->Show();
@@ -155,7 +150,7 @@ void GameManager::AfterLevelChange() {
 }
 
 void GameManager::UncoverAfterChange() {
-  UIGameplayController* hud = Hud();
+  UIGameplayController* hud = UIManager::Gameplay();
   FaderController* fader = hud ? hud->Fader() : nullptr;
   if (!fader) return;
   cs::Ref<FaderController> faderRef(fader);

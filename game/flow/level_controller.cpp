@@ -28,11 +28,6 @@ constexpr float kPlayerTweensKillAgain = 0.2f;
 constexpr float kEnemiesStopAgain = 0.6f;
 constexpr float kFxWinLifetime = 2.0f;
 
-UIGameplayController* Hud() {
-  UIManager* ui = UIManager::Instance();
-  return ui ? ui->UIGameplay() : nullptr;
-}
-
 }  // namespace
 
 void LevelController::DescribeFields(cs::FieldVisitor& v) {
@@ -78,7 +73,7 @@ void LevelController::SetCountEnemyDie(int32_t value) {
   // A level without enemies has nothing to show progress on: 0, not 0/0.
   const float fraction =
       totalEnemy > 0 ? static_cast<float>(value) / static_cast<float>(totalEnemy) : 0.0f;
-  if (UIGameplayController* hud = Hud())
+  if (UIGameplayController* hud = UIManager::Gameplay())
     if (ProcessBarController* bar = hud->ProcessBar()) bar->UpdateValue(fraction);
 }
 
@@ -139,7 +134,7 @@ void LevelController::StartLevel() {
   SetCountEnemyDie(0);
   isStart = true;
   if (PlayerController* player = playerController.get()) player->SetIsAllowShoot(true);
-  if (UIGameplayController* hud = Hud()) hud->Show(EUIGameplayType::NORMAL_BATTLE);
+  if (UIGameplayController* hud = UIManager::Gameplay()) hud->Show(EUIGameplayType::NORMAL_BATTLE);
   if (!arrBlock.empty())
     if (BlockController* first = arrBlock[0].get()) first->StartAllMove();
 }

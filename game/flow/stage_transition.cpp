@@ -117,8 +117,7 @@ void StageTransition::Land() {
   if (BlockController* stage = level_.CurrentBlockController()) stage->StartAllMove();
   player->SetIsMoving(false);
   player->SetIsAllowShoot(true);
-  if (UIManager* ui = UIManager::Instance())
-    if (UIGameplayController* hud = ui->UIGameplay()) hud->Show(EUIGameplayType::BOSS_BATTLE);
+  if (UIGameplayController* hud = UIManager::Gameplay()) hud->Show(EUIGameplayType::BOSS_BATTLE);
 }
 
 }  // namespace curveshot

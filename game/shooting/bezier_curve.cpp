@@ -25,11 +25,6 @@ constexpr float kTouchDepth = 11.0f;
 constexpr float kBendPerMetre = 2.0f;
 constexpr float kDotSpeed = 0.2f;  // share of the curve per second of game time
 
-UIGameplayController* Hud() {
-  UIManager* ui = UIManager::Instance();
-  return ui ? ui->UIGameplay() : nullptr;
-}
-
 }  // namespace
 
 void BezierCurve::DescribeFields(cs::FieldVisitor& v) {
@@ -92,7 +87,7 @@ void BezierCurve::OnUpdate() {
   const cs::Input& input = world().input();
 
   if (!level->IsStart()) {
-    const UIGameplayController* hud = Hud();
+    const UIGameplayController* hud = UIManager::Gameplay();
     if (input.released() && hud && hud->CurrentUI() == EUIGameplayType::MAIN_MENU &&
         !ReleaseOverUi())
       level->StartLevel();
@@ -167,7 +162,7 @@ void BezierCurve::IVShoot() {
   discIngame = thrown;
   if (level->LimitShoot() != 0) {
     level->SetCurrentShoot(level->CurrentShoot() + 1);
-    if (UIGameplayController* hud = Hud())
+    if (UIGameplayController* hud = UIManager::Gameplay())
       if (BulletLimitController* counter = hud->BulletLimit()) counter->UseBullet();
   }
   if (BulletController* bullet = thrown->GetComponent<BulletController>()) {

@@ -57,9 +57,8 @@ void UIWinController::UpdateStageLevel() {
 
 void UIWinController::OnNext() {
   if (GameManager* manager = GameManager::Instance()) manager->LoadNextLevelIndex();
-  if (UIManager* ui = UIManager::Instance())
-    if (UIGameplayController* hud = ui->UIGameplay())
-      if (ProcessBarController* bar = hud->ProcessBar()) bar->UpdateValue(0);
+  if (UIGameplayController* hud = UIManager::Gameplay())
+    if (ProcessBarController* bar = hud->ProcessBar()) bar->UpdateValue(0);
   Hide();
 }
 

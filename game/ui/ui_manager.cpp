@@ -17,6 +17,11 @@ UIManager* UIManager::Instance() {
   return g_instance.get();
 }
 
+UIGameplayController* UIManager::Gameplay() {
+  UIManager* ui = Instance();
+  return ui ? ui->UIGameplay() : nullptr;
+}
+
 void UIManager::DescribeFields(cs::FieldVisitor& v) {
   cs::Field(v, "m_UIGameplay", m_UIGameplay);
   cs::Field(v, "m_UIWin", m_UIWin);

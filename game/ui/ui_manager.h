@@ -17,6 +17,8 @@ class UIManager : public cs::Component {
   CS_COMPONENT(UIManager)
 
   static UIManager* Instance();
+  /// The registered root's gameplay HUD, or nullptr when there is no root or it has none.
+  static UIGameplayController* Gameplay();
 
   cs::Ref<UIGameplayController> m_UIGameplay;
   cs::Ref<UIWinController> m_UIWin;
