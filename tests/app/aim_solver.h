@@ -14,10 +14,8 @@
 
 namespace cs::app {
 
-/// Screen fractions (x, `holdY`) of a touch that bends `curve` through `target` (world). Targets
-/// beyond the curve's end are aimed at along its end.
-inline Vec2 AimAt(World& world, const curveshot::BezierCurve& curve, const Vec3& target,
-                  float holdY = 0.6f) {
+/// The x of the middle control point (curve space) that bends `curve` through `target` (world).
+inline float BentP1X(const curveshot::BezierCurve& curve, const Vec3& target) {
   const Vec3 local = curve.transform().InverseTransformPoint(target);
   const Vec3 p0 = curve.points[0], p1 = curve.points[1], p2 = curve.points[2];
   auto zAt = [&](float t) {
@@ -29,8 +27,16 @@ inline Vec2 AimAt(World& world, const curveshot::BezierCurve& curve, const Vec3&
     (zAt(mid) < local.z ? lo : hi) = mid;
   }
   const float t = std::clamp((lo + hi) * 0.5f, 0.05f, 0.95f);
-  const float neededP1x = (local.x - (1 - t) * (1 - t) * p0.x - t * t * p2.x) / (2 * t * (1 - t));
-  const float base = p1.x - 2 * curve.newMousePos.x;
+  return (local.x - (1 - t) * (1 - t) * p0.x - t * t * p2.x) / (2 * t * (1 - t));
+}
+
+/// Screen fractions (x, `holdY`) of a touch that bends `curve` through `target` (world). Targets
+/// beyond the curve's end are aimed at along its end.
+inline Vec2 AimAt(World& world, const curveshot::BezierCurve& curve, const Vec3& target,
+                  float holdY = 0.6f) {
+  const float neededP1x = BentP1X(curve, target);
+  const float p1x = curve.points[1].x;
+  const float base = p1x - 2 * curve.newMousePos.x;
   const float worldX = (neededP1x - base) * 0.5f;
   // World x under a pixel is affine in the pixel's x (the camera only pitches).
   const Camera& camera = *Camera::Main(world);

@@ -120,17 +120,8 @@ class CampaignTest : public GameScenario {
   // How close (across the floor) the curve through `target` comes to any of `points`.
   float Margin(const Vec3& target, const std::vector<Vec3>& points) const {
     const BezierCurve& curve = Curve();
-    const Vec3 local = curve.transform().InverseTransformPoint(target);
-    Vec3 p1 = curve.points[1];
-    // The same inverse as AimAt: the p1.x that bends the curve through the target's x.
     const Vec3 p0 = curve.points[0], p2 = curve.points[2];
-    float lo = 0, hi = 1;
-    for (int i = 0; i < 40; ++i) {
-      const float mid = (lo + hi) * 0.5f;
-      (curveshot::Bezier::GetPoint(p0, p1, p2, mid).z < local.z ? lo : hi) = mid;
-    }
-    const float t = std::clamp((lo + hi) * 0.5f, 0.05f, 0.95f);
-    p1.x = (local.x - (1 - t) * (1 - t) * p0.x - t * t * p2.x) / (2 * t * (1 - t));
+    const Vec3 p1{BentP1X(curve, target), curve.points[1].y, curve.points[1].z};
     float margin = 1e9f;
     for (int i = 0; i <= 60; ++i) {
       const Vec3 p =
