@@ -42,20 +42,7 @@ class EnemyScenario : public GameScenario {
  protected:
   // The shipped content with the arena added, played as the only level.
   // A case of a table plays it again from the start.
-  void PlayArena() {
-    session_.reset();  // one game at a time: the managers are singletons
-    const fs::path source(CURVESHOT_SOURCE_DIR);
-    const fs::path content = dir_ / "content";
-    if (!fs::exists(content)) {
-      fs::copy(source / "content", content, fs::copy_options::recursive);
-      fs::copy_file(source / "tests/content/enemy_arena/levels/arena.json",
-                    content / "levels/arena.json");
-    }
-    GameSession::Config config;
-    config.contentDir = content.string();
-    config.levels = {"levels/arena.json"};
-    Play(config);
-  }
+  void PlayArena() { PlayTestLevels({"arena"}, "tests/content/enemy_arena/levels"); }
 
   EnemyController& Enemy(const char* path) const {
     return *Level().object().Find(path)->GetComponent<EnemyController>();
@@ -83,7 +70,6 @@ class EnemyScenario : public GameScenario {
     bullet->SetIsPower(power);
     return bullet;
   }
-
 };
 
 TEST_F(EnemyScenario, OneThrownDiscKillsAnOrdinaryEnemy) {

@@ -71,13 +71,15 @@ class GameScenario : public ::testing::Test {
 
   // The shipped content with the scenario tests' own levels beside it (they nest the shipped
   // templates, and content paths may not leave the content folder), playing `levels` only.
-  GameSession& PlayTestLevels(std::vector<std::string> levels) {
+  // `folder` (under the source tree) holds the level files.
+  GameSession& PlayTestLevels(std::vector<std::string> levels,
+                              const char* folder = "tests/content/game_levels/levels_test") {
     session_.reset();
     const fs::path content = dir_ / "content";
     fs::remove_all(content);
     fs::copy(DefaultContentDir(), content, fs::copy_options::recursive);
-    fs::copy(fs::path(CURVESHOT_SOURCE_DIR) / "tests/content/game_levels/levels_test",
-             content / "levels_test", fs::copy_options::recursive);
+    fs::copy(fs::path(CURVESHOT_SOURCE_DIR) / folder, content / "levels_test",
+             fs::copy_options::recursive);
     GameSession::Config config;
     config.contentDir = content.string();
     for (std::string& level : levels)
