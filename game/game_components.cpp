@@ -8,6 +8,7 @@ void RegisterGameComponents(cs::ComponentRegistry& registry) {
   RegisterOpponentsComponents(registry);
   RegisterFxComponents(registry);
   RegisterUiComponents(registry);
+  RegisterServicesComponents(registry);
   RegisterDevtoolsComponents(registry);
 }
 

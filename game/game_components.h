@@ -15,6 +15,7 @@ void RegisterShootingComponents(cs::ComponentRegistry& registry);
 void RegisterOpponentsComponents(cs::ComponentRegistry& registry);
 void RegisterFxComponents(cs::ComponentRegistry& registry);
 void RegisterUiComponents(cs::ComponentRegistry& registry);
+void RegisterServicesComponents(cs::ComponentRegistry& registry);
 void RegisterDevtoolsComponents(cs::ComponentRegistry& registry);
 
 }  // namespace curveshot
