@@ -92,6 +92,14 @@ void CopyValue(const FieldRef& from, const FieldRef& to, const CopyMap& map) {
         CopyValue(from.array->element(from.data, i), to.array->element(to.data, i), map);
       return;
     }
+    case FieldKind::kRecord: {
+      FieldCollector source, target;
+      from.describe(from.data, source);
+      to.describe(to.data, target);
+      for (size_t i = 0; i < source.entries.size() && i < target.entries.size(); ++i)
+        CopyValue(source.entries[i].field, target.entries[i].field, map);
+      return;
+    }
   }
 }
 

@@ -18,6 +18,7 @@
 // the engine keeps its walks valid and never calls a hook twice for one transition.
 
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "engine/core/contact.h"
@@ -59,6 +60,10 @@ class Component : public HandleTarget {
   /// Runs the method called `method`, for calls made by name: animation events ("Shoot"),
   /// delayed invocations. Returns false when this component has no such method (the default).
   virtual bool OnMessage(std::string_view /*method*/) { return false; }
+  /// The methods a developer may run by hand from the inspector (F1), by the names OnMessage
+  /// takes: authoring commands ("SaveData") and entry points that no flow of the game calls.
+  /// The default has none.
+  virtual std::span<const std::string_view> commands() const { return {}; }
 
   SceneObject& object() const { return *object_; }
   Transform& transform() const;

@@ -7,7 +7,8 @@
 //     Field(v, "target", target);    // Ref<SceneObject> or Ref<SomeComponent>
 //     Field(v, "status", status);    // an enum with EnumTraits
 //     Field(v, "points", points);    // std::vector of any of the above
-//   }
+//     Field(v, "entries", entries);  // a plain struct with its own DescribeFields (a record),
+//   }                                //   alone or in a std::vector
 //
 // - A visitor sees a type-erased `FieldRef`: kind, address and, for enums, references and
 //   arrays, the extra information needed to read and write it.
@@ -28,6 +29,7 @@ namespace cs {
 class SceneObject;
 class Component;
 class Template;
+class FieldVisitor;
 
 /// A field naming another template file (a level, the disc, an effect…), by its path under the
 /// content folder. The loader fills `resolved`; instantiate it with the content module.
@@ -77,6 +79,7 @@ enum class FieldKind : uint8_t {
   kTemplate,      // TemplateRef
   kAsset,         // Asset<K>: `assetKind` says which kind
   kArray,         // std::vector of one of the kinds above
+  kRecord,        // a plain struct that describes its own fields (DescribeFields)
 };
 
 struct EnumEntry {
@@ -106,6 +109,8 @@ struct FieldRef {
   const ArrayOps* array = nullptr;         // kArray
   std::string_view typeName;               // kComponentRef: the referenced type, for messages
   AssetKind assetKind = AssetKind::kMesh;  // kAsset
+  /// kRecord: lists the record's own fields, as a component's DescribeFields does.
+  void (*describe)(void* record, FieldVisitor& visitor) = nullptr;
 
   template <class T>
   T& as() const {
@@ -137,6 +142,13 @@ template <class T>
 struct IsAsset : std::false_type {};
 template <AssetKind K>
 struct IsAsset<Asset<K>> : std::true_type {};
+
+/// A plain struct (not a component) that lists its own fields: a list entry of a pool, an
+/// effect kind… Records nest inside fields and arrays like any other value.
+template <class T>
+concept DescribedRecord = std::is_class_v<T> && requires(T& record, FieldVisitor& visitor) {
+  record.DescribeFields(visitor);
+};
 
 template <class T>
 FieldRef MakeFieldRef(T& value);
@@ -199,6 +211,11 @@ FieldRef MakeFieldRef(T& value) {
   } else if constexpr (IsVector<T>::value) {
     f.kind = FieldKind::kArray;
     f.array = &kVectorOps<typename T::value_type>;
+  } else if constexpr (DescribedRecord<T>) {
+    f.kind = FieldKind::kRecord;
+    f.describe = [](void* record, FieldVisitor& visitor) {
+      static_cast<T*>(record)->DescribeFields(visitor);
+    };
   } else {
     static_assert(sizeof(T) == 0, "unsupported field type");
   }

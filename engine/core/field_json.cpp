@@ -80,6 +80,11 @@ nlohmann::ordered_json FieldToJson(const FieldRef& field) {
         out.push_back(FieldToJson(field.array->element(field.data, i)));
       return out;
     }
+    case FieldKind::kRecord: {
+      JsonFieldWriter members;
+      field.describe(field.data, members);
+      return std::move(members.json());
+    }
   }
   return nullptr;
 }
@@ -235,6 +240,12 @@ void FieldFromJson(const nlohmann::json& j, const FieldRef& field, const std::st
                       context);
       return;
     }
+    case FieldKind::kRecord:
+      if (!j.is_object()) return wrong("an object");
+      FieldsFromJson(
+          j, [&](FieldVisitor& visitor) { field.describe(field.data, visitor); }, pointer, context,
+          context.ignoreUnknownMembers);
+      return;
   }
 }
 

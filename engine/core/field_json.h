@@ -23,6 +23,9 @@ struct FieldReadContext {
   std::string file;                         ///< names the file in messages
   std::vector<std::string>* errors;         ///< "file: /pointer: message" lines are appended
   std::vector<PendingRef>* refs = nullptr;  ///< nullptr: references are an error (plain records)
+  /// Members of a nested record that it does not describe: skipped when true (a saved record
+  /// read by an older build), errors when false (a typo in a template).
+  bool ignoreUnknownMembers = false;
   void Error(const std::string& pointer, const std::string& message) const;
 };
 

@@ -6,14 +6,27 @@
 
 namespace cs {
 
+namespace {
+std::vector<World*>& LiveWorlds() {
+  static std::vector<World*> worlds;
+  return worlds;
+}
+}  // namespace
+
 World::World(uint64_t seed) : random_(seed) {
   updateList_.reserve(1024);
   startQueue_.reserve(256);
   destroyQueue_.reserve(256);
   scratch_.reserve(1024);
+  LiveWorlds().push_back(this);
+}
+
+std::span<World* const> World::Live() {
+  return LiveWorlds();
 }
 
 World::~World() {
+  std::erase(LiveWorlds(), this);
   for (auto& s : systems_)
     s.system->OnShutdown(*this);
   DestroyAll();

@@ -65,6 +65,19 @@ class World {
   SceneObject* root(size_t i) const { return roots_[i].get(); }
   /// An object by its full path ("Game/Level 1/Blocks"), or nullptr.
   SceneObject* Find(std::string_view path) const;
+  /// The first T on an object active in the hierarchy, depth first through the roots in order
+  /// (inactive subtrees are skipped), or nullptr. A walk of the whole tree: for lookups on
+  /// demand, not for every frame.
+  template <class T>
+  T* FindComponent() const {
+    for (const auto& r : roots_)
+      if (T* t = r->GetComponentInChildren<T>()) return t;
+    return nullptr;
+  }
+
+  /// Every world that exists, oldest first. Static accessors that must find an object "in the
+  /// loaded scenes" without being handed a world look through these. Main thread only.
+  static std::span<World* const> Live();
 
   // ---- Frame loop ---------------------------------------------------------------------------
   /// Runs one frame of `realSeconds` (clamped to Time::kMaxDelta).

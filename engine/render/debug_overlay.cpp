@@ -234,6 +234,16 @@ void DebugOverlay::DrawDetails(SceneObject& o) {
     ImGui::Separator();
     ImGui::Text("%.*s%s", static_cast<int>(c->typeName().size()), c->typeName().data(),
                 c->enabled() ? "" : "  (disabled)");
+    // Commands run here, in the render phase after the scene was drawn; what they change shows
+    // from the next frame on.
+    for (const std::string_view command : c->commands()) {
+      ImGui::PushID(c);
+      const std::string label(command);
+      if (ImGui::SmallButton(label.c_str())) c->OnMessage(command);
+      ImGui::PopID();
+      ImGui::SameLine();
+    }
+    if (!c->commands().empty()) ImGui::NewLine();
     c->DescribeFields(lines);
     ImGui::TextDisabled("  live state");
     c->DescribeState(lines);

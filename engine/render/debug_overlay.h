@@ -4,7 +4,8 @@
 // - Hooks: diagnostics components (a frame-time read-out, a reset button) add a hook that runs
 //   each frame with an `ImmediateGui` to draw labels and buttons in screen pixels.
 // - The inspector, toggled with F1: the scene tree, and the selected object's placement and its
-//   components' described fields and live state (read-only).
+//   components' described fields and live state (read-only), with a button for each command a
+//   component offers (Component::commands).
 //
 // Only a windowed run has one (find it with world.GetSystem<DebugOverlay>()); headless runs
 // have none, so hooks simply never run. Register it after the renderer. Create it with the

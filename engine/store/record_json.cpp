@@ -20,8 +20,9 @@ bool FromJson(std::string_view json, Describe describe, void* record, std::strin
   Json parsed;
   try {
     parsed = Json::parse(json.begin(), json.end());
-  } catch (const Json::parse_error& e) {
-    // what() is "[json.exception.parse_error.101] parse error at line 1, column 9: ...".
+  } catch (const Json::exception& e) {
+    // Not only parse errors: a number beyond a double (1e999) is an out_of_range. what() is
+    // "[json.exception.parse_error.101] parse error at line 1, column 9: ...".
     const std::string_view what = e.what();
     const size_t start = what.find("] ");
     error = "not valid JSON: " +
@@ -31,7 +32,8 @@ bool FromJson(std::string_view json, Describe describe, void* record, std::strin
   // The same reader as template files, so a record and a template agree on every value's
   // shape. Unknown keys are skipped: an older build must read a newer build's save.
   std::vector<std::string> errors;
-  const FieldReadContext context{.file = "record", .errors = &errors, .refs = nullptr};
+  const FieldReadContext context{
+      .file = "record", .errors = &errors, .refs = nullptr, .ignoreUnknownMembers = true};
   FieldsFromJson(
       parsed, [&](FieldVisitor& visitor) { describe(record, visitor); }, "", context,
       /*ignoreUnknown=*/true);

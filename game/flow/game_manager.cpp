@@ -11,6 +11,7 @@
 #include "game/flow/game_state_trace.h"
 #include "game/flow/level_controller.h"
 #include "game/fx/sound_manager.h"
+#include "game/services/saved_keys.h"
 #include "game/shooting/camera_controller.h"
 #include "game/ui/bullet_limit_controller.h"
 #include "game/ui/fader_controller.h"
@@ -21,9 +22,7 @@
 namespace curveshot {
 namespace {
 
-constexpr const char* kKeyLevel = "currentIndexLevel";
-constexpr const char* kKeyHaptic = "haptic";
-constexpr const char* kKeySound = "sound";
+using saved_keys::kCurrentIndexLevel;
 // The uncovering waits this long after the swap, in real time, so slow motion cannot stretch it.
 constexpr float kUncoverDelay = 0.5f;
 
@@ -50,7 +49,7 @@ void GameManager::OnCreated() {
   }
   world().input().SetMultiTouchEnabled(false);
   int64_t saved = 0;
-  if (cs::KeyValueStore* store = cs::StoreSystem::Of(world())) saved = store->GetInt(kKeyLevel, 0);
+  if (cs::KeyValueStore* store = cs::StoreSystem::Of(world())) saved = store->GetInt(kCurrentIndexLevel, 0);
   // A list made shorter since the index was saved: start over, as after the last level.
   if (saved < 0 || saved >= static_cast<int64_t>(m_Levels.size())) saved = 0;
   m_CurrentIndexLevel = static_cast<int32_t>(saved);
@@ -170,9 +169,9 @@ void GameManager::SaveProgress() {
   cs::KeyValueStore* store = cs::StoreSystem::Of(world());
   if (!store) return;
   const cs::Haptics* haptics = cs::Haptics::Of(world());
-  store->SetInt(kKeyHaptic, haptics && haptics->enabled() ? 1 : 0);
-  store->SetInt(kKeySound, SoundManager::AllowSound ? 1 : 0);
-  store->SetInt(kKeyLevel, m_CurrentIndexLevel);
+  store->SetInt(saved_keys::kHaptic, haptics && haptics->enabled() ? 1 : 0);
+  store->SetInt(saved_keys::kSound, SoundManager::AllowSound ? 1 : 0);
+  store->SetInt(kCurrentIndexLevel, m_CurrentIndexLevel);
   cs::log::Info("Progress saved at level index {}", m_CurrentIndexLevel);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/core/component_registry.h"
+#include "game/fx/effect_manager.h"
 #include "game/fx/m_cache.h"
+#include "game/fx/pool_controller.h"
 #include "game/fx/sound_manager.h"
 #include "game/game_components.h"
 
@@ -8,6 +10,8 @@ namespace curveshot {
 void RegisterFxComponents(cs::ComponentRegistry& registry) {
   registry.Register<MCache>();
   registry.Register<SoundManager>();
+  registry.Register<PoolController>();
+  registry.Register<EffectManager>();
 }
 
 }  // namespace curveshot

@@ -1,4 +1,5 @@
 #include "engine/core/component_registry.h"
+#include "game/ui/ui_all_game.h"
 #include "game/game_components.h"
 #include "game/ui/bullet_limit_controller.h"
 #include "game/ui/button_on_off.h"
@@ -12,6 +13,7 @@ namespace curveshot {
 
 void RegisterUiComponents(cs::ComponentRegistry& registry) {
   registry.Register<UIManager>();
+  registry.Register<UIAllGame>();
   registry.Register<UIGameplayController>();
   registry.Register<ProcessBarController>();
   registry.Register<TitleLevelController>();

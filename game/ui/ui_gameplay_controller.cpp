@@ -7,6 +7,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/level_controller.h"
 #include "game/fx/sound_manager.h"
+#include "game/services/saved_keys.h"
 #include "game/shooting/player_controller.h"
 #include "game/ui/bullet_limit_controller.h"
 #include "game/ui/button_on_off.h"
@@ -66,9 +67,9 @@ void UIGameplayController::OnCreated() {
     });
 
   // Read once: from here on the two switches live in memory until the game writes them at quit.
-  const bool haptic = StoredSwitch(world(), "haptic");
+  const bool haptic = StoredSwitch(world(), saved_keys::kHaptic);
   if (cs::Haptics* haptics = cs::Haptics::Of(world())) haptics->SetEnabled(haptic);
-  SoundManager::AllowSound = StoredSwitch(world(), "sound");
+  SoundManager::AllowSound = StoredSwitch(world(), saved_keys::kSound);
 
   ShowSwitch(btnHaptic, haptic);
   ShowSwitch(btnSound, SoundManager::AllowSound);
