@@ -13,6 +13,8 @@
 
 #include "engine/core/field_json.h"
 #include "engine/core/scene_object.h"
+#include "engine/render/camera.h"
+#include "engine/render/gizmo_lines.h"
 
 namespace cs {
 namespace {
@@ -168,9 +170,41 @@ void DebugOverlay::OnPhase(World& world, FramePhase phase) {
   if (!addedHooks_.empty() ||
       std::any_of(hooks_.begin(), hooks_.end(), [](const HookEntry& h) { return h.removed; }))
     Compact();
+  DrawGizmoLines(world);  // after the hooks, so lines they queue show this frame too
   if (inspectorOpen_) DrawInspector(world);
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+// World-space segments queued by authoring aids (GizmoLines::Shared), beneath every overlay
+// window. The buffer is emptied here whether or not a camera shows it, so each segment lasts
+// exactly one frame.
+void DebugOverlay::DrawGizmoLines(World& world) {
+  GizmoLines& gizmos = GizmoLines::Shared();
+  const Camera* camera = Camera::Main(world);
+  const Vec2 screen = world.input().screenSize();
+  if (camera && screen.x > 0 && screen.y > 0) {
+    // The camera projects into the game's screen size; ImGui draws in window points.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const Vec2 scale{display.x / screen.x, display.y / screen.y};
+    const float nearDepth = camera->nearClipPlane;
+    ImDrawList* draw = ImGui::GetBackgroundDrawList();
+    for (const GizmoLine& line : gizmos.lines()) {
+      Vec3 a = camera->WorldToScreenPoint(line.from);
+      Vec3 b = camera->WorldToScreenPoint(line.to);
+      if (a.z < nearDepth && b.z < nearDepth) continue;  // wholly behind the near plane
+      // NOTE: cut at the near plane before projecting: a point behind the camera would land
+      // mirrored on the screen. Depth is linear along the segment, so t is exact.
+      if (a.z < nearDepth || b.z < nearDepth) {
+        const float t = (nearDepth - a.z) / (b.z - a.z);
+        const Vec3 cut = camera->WorldToScreenPoint(glm::mix(line.from, line.to, t));
+        (a.z < nearDepth ? a : b) = cut;
+      }
+      draw->AddLine({a.x * scale.x, a.y * scale.y}, {b.x * scale.x, b.y * scale.y},
+                    ToImColor(line.color), 1.5f);
+    }
+  }
+  gizmos.Clear();
 }
 
 // ---- Inspector ----------------------------------------------------------------------------

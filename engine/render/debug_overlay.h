@@ -3,6 +3,8 @@
 //
 // - Hooks: diagnostics components (a frame-time read-out, a reset button) add a hook that runs
 //   each frame with an `ImmediateGui` to draw labels and buttons in screen pixels.
+// - Gizmo lines: the world-space segments queued in GizmoLines::Shared() this frame, drawn
+//   through the main camera beneath every window, then cleared.
 // - The inspector, toggled with F1: the scene tree, and the selected object's placement and its
 //   components' described fields and live state (read-only), with a button for each command a
 //   component offers (Component::commands).
@@ -77,6 +79,7 @@ class DebugOverlay : public WorldSystem {
   void DrawInspector(World& world);
   void DrawTree(SceneObject& object);
   void DrawDetails(SceneObject& object);
+  void DrawGizmoLines(World& world);
 
   struct HookEntry {
     int id;
