@@ -7,7 +7,11 @@
 #include "engine/core/world.h"
 #include "engine/nav/navigation_system.h"
 #include "engine/physics/physics_world.h"
+#include "engine/platform/analytics_system.h"
 #include "engine/platform/haptics.h"
+#include "engine/platform/local_analytics_backend.h"
+#include "engine/platform/local_social_backend.h"
+#include "engine/platform/social_system.h"
 #include "engine/store/key_value_store.h"
 #include "engine/store/store_system.h"
 #include "engine/tween/tween_system.h"
@@ -44,6 +48,14 @@ GameSystems AddGameSystems(World& world, GameContent& content, const GameSystems
   systems.audio = &world.AddSystem(std::make_unique<AudioSystem>(world.time(), audioConfig));
   systems.audio->PreloadAll();
   world.AddSystem(std::make_unique<Haptics>(!config.headless));
+  // Both back ends stay on this machine; nothing is sent over the network.
+  LocalAnalyticsConfig analytics;
+  analytics.dataDir = config.dataDir;
+  analytics.answer =
+      config.analytics == "ok" ? DependencyStatus::Available : DependencyStatus::UnavailableOther;
+  world.AddSystem(std::make_unique<AnalyticsSystem>(
+      std::make_unique<LocalAnalyticsBackend>(std::move(analytics)), config.deterministic));
+  world.AddSystem(std::make_unique<SocialSystem>(std::make_unique<LocalSocialBackend>()));
   systems.scenes =
       &world.AddSystem(std::make_unique<SceneManager>(*content.library, content.sceneList));
   // The UI lays out and answers pointer tests headless too; it fills its draw list in the render

@@ -1,6 +1,7 @@
 #pragma once
 // The simulated game world as the program builds it, minus the window: content, store, tweens,
-// navigation, physics, audio, haptics, scenes and UI, in the order the frame loop needs them.
+// navigation, physics, audio, haptics, analytics and social back ends, scenes and UI, in the
+// order the frame loop needs them.
 // The program, the scenario tests and the benchmarks all build their world through here, so
 // they play the same game.
 
@@ -33,8 +34,14 @@ struct GameContent {
 };
 
 struct GameSystemsConfig {
-  std::string dataDir;   ///< where the store lives
+  std::string dataDir;   ///< where the store and the analytics event file live
   bool headless = true;  ///< silent audio driver, no haptic device
+  /// What the local analytics back end's dependency check answers: "ok" (available) or
+  /// "fail" (UnavailableOther).
+  std::string analytics = "ok";
+  /// Fixed-clock runs: each frame waits for the analytics continuations it started, so that
+  /// their lines land in the same frame and order every time (analytics_system.h).
+  bool deterministic = true;
 };
 
 struct GameSystems {

@@ -28,6 +28,7 @@
 #include "engine/input/input_script.h"
 #include "engine/nav/navigation_system.h"
 #include "engine/physics/physics_world.h"
+#include "engine/platform/analytics_system.h"
 #include "engine/platform/haptics.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/render/debug_overlay.h"
@@ -185,9 +186,18 @@ int Run(const Options& options) {
   GameSystemsConfig config;
   config.dataDir = out.dataDir;
   config.headless = options.headless;
+  config.analytics = options.analytics;
+  config.deterministic = options.fixedClock();
   GameSystems systems = AddGameSystems(world, content, config);
   AudioSystem& audio = *systems.audio;
-  if (out.trace) cs::Haptics::Of(world)->onVibrate = [trace = out.trace.get()] { trace->Haptic(); };
+  if (out.trace) {
+    cs::Haptics::Of(world)->onVibrate = [trace = out.trace.get()] { trace->Haptic(); };
+    // May run on the analytics worker thread; the trace writer takes lines from any thread.
+    cs::AnalyticsSystem::Of(world)->onEvent =
+        [trace = out.trace.get()](std::string_view event, std::span<const AnalyticsParam> params) {
+          trace->Analytics(event, params);
+        };
+  }
   // Drawing comes last in the render phase: the renderer, then the developer overlay on top.
   // A headless run has neither; the simulation does not depend on them.
   Renderer3D* renderer = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/core/log.h"
 
@@ -21,6 +22,11 @@ World::World(uint64_t seed) : random_(seed) {
   LiveWorlds().push_back(this);
 }
 
+void World::AssertOwnerThread() const {
+  assert(std::this_thread::get_id() == owner_ &&
+         "the scene is main-thread only: a worker (an async continuation) must not touch it");
+}
+
 std::span<World* const> World::Live() {
   return LiveWorlds();
 }
@@ -36,6 +42,7 @@ World::~World() {
 // ---- Objects -----------------------------------------------------------------------------------
 
 SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
+  AssertOwnerThread();
   if (parent && parent->dying_) {
     log::Error("CreateObject: parent '{}' is being destroyed; '{}' is created at the root instead",
                parent->Path(), name);
@@ -64,18 +71,21 @@ SceneObject* World::Find(std::string_view path) const {
 }
 
 void World::Destroy(SceneObject* object) {
+  AssertOwnerThread();
   if (!object || object->destroyRequested_ || object->dying_) return;
   object->destroyRequested_ = true;
   destroyQueue_.emplace_back(object);
 }
 
 void World::Destroy(Component* component) {
+  AssertOwnerThread();
   if (!component || component->destroyRequested_ || component->dying_) return;
   component->destroyRequested_ = true;
   componentDestroyQueue_.emplace_back(component);
 }
 
 void World::DestroyNow(SceneObject* object) {
+  AssertOwnerThread();
   if (!object || object->dying_) return;
   {
     Lock lock(*this);
@@ -94,6 +104,7 @@ void World::DestroyNow(SceneObject* object) {
 }
 
 void World::DestroyNow(Component* component) {
+  AssertOwnerThread();
   if (!component || component->dying_) return;
   {
     Lock lock(*this);
@@ -219,6 +230,7 @@ void World::DestroyNonPersistent() {
 // ---- Lifecycle -------------------------------------------------------------------------------
 
 void World::OnComponentAdded(Component& c) {
+  AssertOwnerThread();
   Lock lock(*this);
   Reconcile(c);
 }
@@ -229,6 +241,7 @@ void World::OnComponentEnabledChanged(Component& c) {
 }
 
 void World::OnActivityChanged(SceneObject& object) {
+  AssertOwnerThread();
   const bool parentActive = object.parent_ ? object.parent_->activeInHierarchy_ : true;
   const bool now = parentActive && object.activeSelf_;
   if (now == object.activeInHierarchy_) return;

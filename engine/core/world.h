@@ -10,12 +10,15 @@
 //   so a component may destroy itself inside its own hook.
 // - Components enabled during the update phase join the update list from the next frame.
 // - Systems (tweens, physics, renderer…) plug in as `WorldSystem`s; the core knows none of them.
+// - Main thread only: the thread that made the world. Debug builds assert it wherever objects
+//   and components are created, destroyed or (de)activated.
 
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <typeindex>
 #include <vector>
 
@@ -146,6 +149,8 @@ class World {
   void ReconcileSubtree(SceneObject& root);
   void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) const;
   void RunDestroyHooks(SceneObject& root);
+  // Debug builds stop a worker thread that creates, destroys or (de)activates anything.
+  void AssertOwnerThread() const;
   void DestroyComponentNow(Component& c);
   void AddToUpdateList(Component& c);
   void RemoveFromUpdateList(Component& c);
@@ -173,6 +178,7 @@ class World {
   std::vector<SceneObject*> scratch_;  // stack of subtree snapshots for nested walks
   int lockDepth_ = 0;
   bool quitHooksRun_ = false;
+  std::thread::id owner_ = std::this_thread::get_id();
 };
 
 }  // namespace cs

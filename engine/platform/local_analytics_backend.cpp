@@ -1,0 +1,173 @@
+#include "engine/platform/local_analytics_backend.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <system_error>
+#include <utility>
+
+#include "engine/core/log.h"
+
+namespace cs {
+namespace {
+
+std::string Reason(int error) {
+  return std::generic_category().message(error);
+}
+
+// "2024-05-01T12:34:56.789Z": wall-clock time in UTC, to the millisecond.
+std::string UtcNow() {
+  using namespace std::chrono;
+  const auto now = time_point_cast<milliseconds>(system_clock::now());
+  const std::time_t seconds = system_clock::to_time_t(time_point_cast<std::chrono::seconds>(now));
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  const auto millis = now.time_since_epoch().count() % 1000;
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", utc.tm_year + 1900,
+                     utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, millis);
+}
+
+std::string EventLine(std::string_view event, std::span<const AnalyticsParam> params) {
+  // ordered_json keeps the keys in insertion order, so the parameters stay in the caller's order.
+  nlohmann::ordered_json line;
+  line["time"] = UtcNow();
+  line["event"] = std::string(event);
+  nlohmann::ordered_json& fields = line["params"] = nlohmann::ordered_json::object();
+  for (const auto& [name, value] : params)
+    fields[std::string(name)] = std::string(value);
+  // Bytes that are not UTF-8 become U+FFFD rather than an exception: an event is never lost
+  // over a bad character.
+  return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+}
+
+}  // namespace
+
+LocalAnalyticsBackend::LocalAnalyticsBackend(LocalAnalyticsConfig config)
+    : config_(std::move(config)),
+      path_((std::filesystem::path(config_.dataDir) / kFileName).string()) {}
+
+LocalAnalyticsBackend::~LocalAnalyticsBackend() {
+  Shutdown();
+  std::lock_guard lock(fileMutex_);
+  if (fd_ >= 0) ::close(fd_);
+}
+
+// ---- Dependency check --------------------------------------------------------------------------
+
+void LocalAnalyticsBackend::CheckAndFixDependenciesAsync(DependencyContinuation continuation) {
+  std::unique_lock lock(workMutex_);
+  if (shutDown_) {
+    lock.unlock();
+    continuation = nullptr;  // abandoned; destroyed outside the lock, it may own anything
+    return;
+  }
+  pending_.push_back(std::move(continuation));
+  if (worker_.joinable()) {
+    workReady_.notify_one();
+    return;
+  }
+  try {
+    worker_ = std::jthread([this](std::stop_token stop) { Work(std::move(stop)); });
+  } catch (const std::system_error& e) {
+    // Out of threads (or a platform without them): the check cannot run. Answering on the
+    // caller's thread instead could deadlock a caller that waits for the answer, so the check
+    // is abandoned, as at shutdown, with an error line.
+    DependencyContinuation abandoned = std::move(pending_.back());
+    pending_.pop_back();
+    lock.unlock();
+    abandoned = nullptr;
+    log::Error("Analytics: cannot start the dependency check: {}", e.what());
+  }
+}
+
+void LocalAnalyticsBackend::Work(std::stop_token stop) {
+  std::unique_lock lock(workMutex_);
+  for (;;) {
+    if (!workReady_.wait(lock, stop, [this] { return !pending_.empty(); })) return;
+    // Waiting out the latency stays interruptible, so a shutdown never waits for a slow check.
+    if (config_.checkLatency.count() > 0)
+      workReady_.wait_for(lock, stop, config_.checkLatency, [] { return false; });
+    if (stop.stop_requested()) return;  // Shutdown abandons what is left in pending_
+    DependencyContinuation next = std::move(pending_.front());
+    pending_.pop_front();
+    lock.unlock();
+    next(config_.answer);
+    next = nullptr;  // release what it owns before the next check, not with it
+    lock.lock();
+  }
+}
+
+void LocalAnalyticsBackend::Shutdown() {
+  std::deque<DependencyContinuation> abandoned;
+  {
+    std::lock_guard lock(workMutex_);
+    shutDown_ = true;
+  }
+  if (worker_.joinable()) {
+    assert(worker_.get_id() != std::this_thread::get_id() &&
+           "Shutdown called from a dependency continuation — it would wait for itself");
+    worker_.request_stop();
+    worker_.join();
+  }
+  {
+    std::lock_guard lock(workMutex_);
+    abandoned.swap(pending_);
+  }
+  // `abandoned` dies here, outside the lock.
+}
+
+// ---- Instance and events -----------------------------------------------------------------------
+
+AnalyticsInstance& LocalAnalyticsBackend::DefaultInstance() {
+  initialized_.store(true, std::memory_order_release);
+  return instance_;
+}
+
+void LocalAnalyticsBackend::LogEvent(std::string_view event,
+                                     std::span<const AnalyticsParam> params) {
+  const std::string line = EventLine(event, params);
+  std::string error;
+  {
+    std::lock_guard lock(fileMutex_);
+    if (Append(line, error) || errorLogged_) return;
+    errorLogged_ = true;
+  }
+  log::Error("Analytics: {}: cannot write event: {}", path_, error);
+}
+
+bool LocalAnalyticsBackend::Append(const std::string& line, std::string& error) {
+  if (fd_ < 0) {
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+      error = Reason(errno);
+      return false;
+    }
+  }
+  // After a torn write the file ends mid-line; a newline first keeps this event a line of its
+  // own (the torn one stays as it is: old lines are never rewritten).
+  const std::string out = torn_ ? '\n' + line : line;
+  size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = ::write(fd_, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? Reason(errno) : "nothing written";
+      if (done > 0) torn_ = out[done - 1] != '\n';
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  torn_ = false;
+  if (::fsync(fd_) != 0) {
+    error = "cannot sync: " + Reason(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace cs
