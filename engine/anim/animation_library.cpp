@@ -74,7 +74,15 @@ std::shared_ptr<const AnimationClip> AnimationLibrary::MakeClip(const std::strin
     clip->name = name;
     clip->path = path;
   } else {
-    clip = std::make_shared<AnimationClip>(ParseClip(j, name, path, errors));
+    try {
+      clip = std::make_shared<AnimationClip>(ParseClip(j, name, path, errors));
+    } catch (const nlohmann::json::exception& e) {
+      // A value of a type the parser did not expect: report it rather than end the program.
+      errors.push_back(path + ": /: unreadable value (" + e.what() + "); the clip animates nothing");
+      clip = std::make_shared<AnimationClip>();
+      clip->name = name;
+      clip->path = path;
+    }
   }
   Report(errors, first);
   clips_[name] = clip;
@@ -96,7 +104,15 @@ std::shared_ptr<const AnimatorController> AnimationLibrary::MakeController(
     // Clips this controller loads report their own problems (through Clip) as they load; only
     // the controller's own lines are reported here.
     std::vector<std::string> own;
-    controller = std::make_shared<AnimatorController>(ParseController(j, name, path, *this, own));
+    try {
+      controller =
+          std::make_shared<AnimatorController>(ParseController(j, name, path, *this, own));
+    } catch (const nlohmann::json::exception& e) {
+      own.push_back(path + ": /: unreadable value (" + e.what() + "); its animators do nothing");
+      controller = std::make_shared<AnimatorController>();
+      controller->name = name;
+      controller->path = path;
+    }
     errors.insert(errors.end(), own.begin(), own.end());
   }
   Report(errors, first);

@@ -132,7 +132,10 @@ void Reader::Parameter(const json& j, const std::string& at) {
     problems.Add(at + "/name", "parameter '" + p.name + "' is defined twice");
     return;
   }
-  const std::string type = j.value("type", std::string("bool"));
+  const auto typeIt = j.find("type");
+  const std::string type = typeIt == j.end()          ? std::string("bool")
+                           : typeIt->is_string() ? typeIt->get<std::string>()
+                                                 : std::string("(not a string)");
   if (type == "bool")
     p.type = ParameterType::kBool;
   else if (type == "trigger")

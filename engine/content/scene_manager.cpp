@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/content/instantiate.h"
+#include "engine/core/field_json.h"
 #include "engine/core/log.h"
 
 namespace cs {
@@ -12,9 +13,10 @@ namespace cs {
 bool ReadSceneList(const std::string& contentDir, std::vector<std::string>& scenes,
                    std::vector<std::string>& errors) {
   const std::string file = "scenes.json";
+  const std::string shown = (std::filesystem::path(contentDir) / file).string();
   std::ifstream in(std::filesystem::path(contentDir) / file, std::ios::binary);
   if (!in) {
-    errors.push_back(file + ": /: cannot read from content folder '" + contentDir + "'");
+    errors.push_back(shown + ": /: cannot read the scene list");
     return false;
   }
   std::stringstream text;
@@ -22,26 +24,36 @@ bool ReadSceneList(const std::string& contentDir, std::vector<std::string>& scen
   nlohmann::json doc;
   try {
     doc = nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    errors.push_back(file + ": /: not valid JSON: " + e.what());
+  } catch (const nlohmann::json::exception& e) {
+    // parse_error, and out_of_range for numbers beyond a double (1e999).
+    errors.push_back(shown + ": /: not valid JSON: " + e.what());
+    return false;
+  }
+  if (!doc.is_object()) {
+    errors.push_back(shown + ": /: expected {\"version\": 1, \"scenes\": [...]}");
     return false;
   }
   const size_t before = errors.size();
-  if (!doc.is_object() || doc.value("version", 0) != 1)
-    errors.push_back(file + ": /version: expected \"version\": 1");
-  if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array() ||
-      doc["scenes"].empty()) {
-    errors.push_back(file + ": /scenes: expected a non-empty array of scene paths");
+  const auto version = doc.find("version");
+  if (version == doc.end() || !version->is_number_integer() || *version != 1)
+    errors.push_back(shown + ": /version: expected \"version\": 1");
+  const auto list = doc.find("scenes");
+  if (list == doc.end() || !list->is_array() || list->empty()) {
+    errors.push_back(shown + ": /scenes: expected a non-empty array of scene paths");
     return false;
   }
-  for (size_t i = 0; i < doc["scenes"].size(); ++i) {
-    const nlohmann::json& s = doc["scenes"][i];
+  for (size_t i = 0; i < list->size(); ++i) {
+    const nlohmann::json& s = (*list)[i];
     if (!s.is_string()) {
-      errors.push_back(file + ": /scenes/" + std::to_string(i) + ": expected a path");
+      errors.push_back(shown + ": /scenes/" + std::to_string(i) + ": expected a path");
       continue;
     }
     scenes.push_back(s.get<std::string>());
   }
+  for (auto it = doc.begin(); it != doc.end(); ++it)
+    if (it.key() != "version" && it.key() != "scenes")
+      errors.push_back(shown + ": /" + JsonPointerKey(it.key()) + ": unknown key '" + it.key() +
+                       "'");
   return errors.size() == before;
 }
 

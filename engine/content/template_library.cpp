@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "engine/content/instantiate.h"
+#include "engine/core/field_json.h"
 #include "engine/core/text_file.h"
 
 namespace cs {
@@ -52,6 +55,29 @@ Component* FindComponent(SceneObject& o, std::string_view key) {
     if (c && c->typeName() == type && index-- == 0) return c;
   }
   return nullptr;
+}
+
+// Objects between `o` and its file's holder (the holder is the only object without a
+// parent in the library's world), counting `o`; 0 for the holder.
+int DepthBelowHolder(const SceneObject& o) {
+  int depth = 0;
+  for (const SceneObject* p = &o; p->parent(); p = p->parent())
+    ++depth;
+  return depth;
+}
+
+// Levels of the tree under `root`, counting it; walked with its own stack.
+int SubtreeHeight(const SceneObject& root) {
+  int height = 0;
+  std::vector<std::pair<const SceneObject*, int>> stack{{&root, 1}};
+  while (!stack.empty()) {
+    auto [o, level] = stack.back();
+    stack.pop_back();
+    height = std::max(height, level);
+    for (size_t i = 0; i < o->childCount(); ++i)
+      stack.push_back({o->child(i), level + 1});
+  }
+  return height;
 }
 
 }  // namespace
@@ -111,8 +137,14 @@ Template* TemplateLibrary::LoadInternal(const std::string& path, std::vector<std
   nlohmann::json doc;
   try {
     doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
+    // parse_error, and out_of_range for numbers beyond a double (1e999).
     errors.push_back(file + ": /: not valid JSON: " + e.what());
+    return nullptr;
+  }
+  if (std::string at; !JsonDepthWithin(doc, kMaxJsonDepth, at)) {
+    errors.push_back(file + ": " + at + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
+                     " levels");
     return nullptr;
   }
   if (!doc.is_object()) {
@@ -120,11 +152,38 @@ Template* TemplateLibrary::LoadInternal(const std::string& path, std::vector<std
     return nullptr;
   }
 
+  if (loading_.size() >= static_cast<size_t>(kMaxTemplateChain)) {
+    refer("templates nest more than " + std::to_string(kMaxTemplateChain) +
+          " files deep; flatten the chain");
+    return nullptr;
+  }
   t->holder_ = world_.CreateObject(file);
   t->holder_->SetActive(false);
   loading_.push_back(file);
   if (!doc.contains("version") || doc["version"] != kFormatVersion)
     b.context.Error("/version", "expected \"version\": " + std::to_string(kFormatVersion));
+  // NOTE: every value is type-checked before it is read, so nothing below should throw; the
+  // catch is the last line of defence that turns a missed case into an error, not an abort.
+  try {
+    BuildRoots(b, doc);
+  } catch (const nlohmann::json::exception& e) {
+    b.context.Error("/", std::string("unreadable value: ") + e.what());
+  }
+  loading_.pop_back();
+  t->height_ = SubtreeHeight(*t->holder_) - 1;
+  if (t->holder_->childCount() == 0 && errors.size() == errorsBefore)
+    b.context.Error("/", "expected \"root\" (a template) or \"objects\" (a scene)");
+
+  b.scope = t->isScene_ || t->holder_->childCount() == 0 ? t->holder_ : t->holder_->child(0);
+  ResolveRefs(b);
+  if (!t->isScene_ && t->holder_->childCount() > 1)
+    b.context.Error("/root", "a template has exactly one root");
+  t->ok_ = errors.size() == errorsBefore;
+  return t->ok_ ? t : nullptr;
+}
+
+void TemplateLibrary::BuildRoots(Build& b, const nlohmann::json& doc) {
+  Template* t = b.target;
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     const std::string& key = it.key();
     if (key == "version") continue;
@@ -139,22 +198,18 @@ Template* TemplateLibrary::LoadInternal(const std::string& path, std::vector<std
                                                                   : "unknown key '" + key + "'");
     }
   }
-  loading_.pop_back();
-  if (t->holder_->childCount() == 0 && errors.size() == errorsBefore)
-    b.context.Error("/", "expected \"root\" (a template) or \"objects\" (a scene)");
-
-  b.scope = t->isScene_ || t->holder_->childCount() == 0 ? t->holder_ : t->holder_->child(0);
-  ResolveRefs(b);
-  if (!t->isScene_ && t->holder_->childCount() > 1)
-    b.context.Error("/root", "a template has exactly one root");
-  t->ok_ = errors.size() == errorsBefore;
-  return t->ok_ ? t : nullptr;
 }
 
 SceneObject* TemplateLibrary::BuildNode(Build& b, const nlohmann::json& node, SceneObject* parent,
                                         const std::string& pointer) {
   if (!node.is_object()) {
     b.context.Error(pointer, "expected an object");
+    return nullptr;
+  }
+  const int depth = DepthBelowHolder(*parent) + 1;
+  if (depth > kMaxObjectDepth) {
+    b.context.Error(pointer, "objects nest deeper than " + std::to_string(kMaxObjectDepth) +
+                                 " levels here");
     return nullptr;
   }
   if (auto it = node.find("template"); it != node.end()) {
@@ -170,6 +225,12 @@ SceneObject* TemplateLibrary::BuildNode(Build& b, const nlohmann::json& node, Sc
     }
     if (nested->isScene() || nested->rootCount() != 1) {
       b.context.Error(pointer + "/template", "'" + path + "' is a scene, not a template");
+      return nullptr;
+    }
+    if (depth - 1 + nested->height() > kMaxObjectDepth) {
+      b.context.Error(pointer + "/template",
+                      "'" + path + "' placed here nests objects deeper than " +
+                          std::to_string(kMaxObjectDepth) + " levels");
       return nullptr;
     }
     SceneObject* o = Instantiate(world_, nested->root(), parent);

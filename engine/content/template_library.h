@@ -43,10 +43,13 @@ class Template {
   /// The inactive object whose children are the roots (a scene is copied through it, so that
   /// references between its top-level objects stay inside the copy).
   const SceneObject& holder() const { return *holder_; }
+  /// Levels of objects below the holder: 1 for a lone root, 2 when it has children…
+  int height() const { return height_; }
 
  private:
   friend class TemplateLibrary;
   std::string path_;
+  int height_ = 0;
   SceneObject* holder_ = nullptr;  // inactive object in the library's world, parent of the roots
   bool isScene_ = false;
   bool done_ = false;  // built (a reference to a template still building gets it unfinished)
@@ -55,6 +58,12 @@ class Template {
 
 class TemplateLibrary {
  public:
+  /// Deepest object tree a file may build, its nested templates' objects included: a level
+  /// nests stages, their actors and the bones of their rigs, far below this.
+  static constexpr int kMaxObjectDepth = 64;
+  /// Longest chain of templates nesting templates (a file that nests one that nests one…).
+  static constexpr int kMaxTemplateChain = 32;
+
   /// `contentDir` is where relative template paths start.
   TemplateLibrary(const ComponentRegistry& registry, std::string contentDir);
   ~TemplateLibrary();
@@ -70,6 +79,7 @@ class TemplateLibrary {
 
   Template* LoadInternal(const std::string& path, std::vector<std::string>& errors,
                          const std::string& from, const std::string& fromPointer);
+  void BuildRoots(Build& b, const nlohmann::json& doc);
   SceneObject* BuildNode(Build& b, const nlohmann::json& node, SceneObject* parent,
                          const std::string& pointer);
   void ApplyNodeKeys(Build& b, const nlohmann::json& node, SceneObject& o,

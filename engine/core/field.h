@@ -15,6 +15,7 @@
 // - Names are the names used in template files; keep them stable, saved content relies on them.
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -111,6 +112,10 @@ struct FieldRef {
   AssetKind assetKind = AssetKind::kMesh;  // kAsset
   /// kRecord: lists the record's own fields, as a component's DescribeFields does.
   void (*describe)(void* record, FieldVisitor& visitor) = nullptr;
+  /// kInt, kFloat (and the elements of an array of them): the authored range, inclusive. A
+  /// value outside it is refused when a file is read. Unbounded unless given (FieldLimits).
+  double minValue = -std::numeric_limits<double>::infinity();
+  double maxValue = std::numeric_limits<double>::infinity();
 
   template <class T>
   T& as() const {
@@ -226,6 +231,22 @@ FieldRef MakeFieldRef(T& value) {
 template <class T>
 void Field(FieldVisitor& v, std::string_view name, T& value) {
   v.Visit(name, MakeFieldRef(value));
+}
+
+/// The range a designer may author for a number: counts that make objects (shots, icons,
+/// copies, particles) and sizes get one, so that a typo cannot stall the game or exhaust memory.
+struct FieldLimits {
+  double min;
+  double max;
+};
+
+/// Describes a number field (or a std::vector of numbers) with its authored range.
+template <class T>
+void Field(FieldVisitor& v, std::string_view name, T& value, FieldLimits limits) {
+  FieldRef f = MakeFieldRef(value);
+  f.minValue = limits.min;
+  f.maxValue = limits.max;
+  v.Visit(name, f);
 }
 
 /// The name of an enum value, or "" when it has none.

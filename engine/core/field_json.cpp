@@ -115,6 +115,35 @@ std::string JsonPointerKey(std::string_view key) {
   return out;
 }
 
+bool JsonDepthWithin(const nlohmann::json& json, int limit, std::string& pointer) {
+  struct Frame {
+    const nlohmann::json* value;
+    int depth;
+    std::string pointer;
+  };
+  std::vector<Frame> stack;
+  stack.push_back({&json, 1, ""});
+  while (!stack.empty()) {
+    Frame f = std::move(stack.back());
+    stack.pop_back();
+    if (!f.value->is_structured()) continue;
+    if (f.depth > limit) {
+      pointer = f.pointer.empty() ? "/" : f.pointer;
+      return false;
+    }
+    if (f.value->is_object()) {
+      for (auto it = f.value->begin(); it != f.value->end(); ++it)
+        if (it.value().is_structured())
+          stack.push_back({&it.value(), f.depth + 1, f.pointer + "/" + JsonPointerKey(it.key())});
+    } else {
+      for (size_t i = 0; i < f.value->size(); ++i)
+        if ((*f.value)[i].is_structured())
+          stack.push_back({&(*f.value)[i], f.depth + 1, f.pointer + "/" + std::to_string(i)});
+    }
+  }
+  return true;
+}
+
 namespace {
 
 const char* JsonTypeName(const nlohmann::json& j) {
@@ -142,6 +171,21 @@ bool ReadFloats(const nlohmann::json& j, float* out, int n, const std::string& p
   }
   std::copy(tmp, tmp + n, out);
   return true;
+}
+
+// Numbers print without a trailing ".0" where they are whole, as designers write them.
+std::string NumberText(double value) {
+  if (value == std::floor(value) && std::abs(value) < 1e15)
+    return std::to_string(static_cast<int64_t>(value));
+  return nlohmann::json(value).dump();
+}
+
+bool WithinLimits(double value, const FieldRef& field, const std::string& pointer,
+                  const FieldReadContext& context) {
+  if (value >= field.minValue && value <= field.maxValue) return true;
+  context.Error(pointer, NumberText(value) + " is out of range (" + NumberText(field.minValue) +
+                             " to " + NumberText(field.maxValue) + ")");
+  return false;
 }
 
 std::string EnumChoices(std::span<const EnumEntry> entries) {
@@ -173,13 +217,19 @@ void FieldFromJson(const nlohmann::json& j, const FieldRef& field, const std::st
         context.Error(pointer, "number out of the 32-bit range");
         return;
       }
+      if (!WithinLimits(static_cast<double>(j.get<int64_t>()), field, pointer, context)) return;
       field.as<int32_t>() = j.get<int32_t>();
       return;
-    case FieldKind::kFloat:
+    case FieldKind::kFloat: {
       if (!j.is_number()) return wrong("a number");
-      if (!JsonToFloat(j, field.as<float>()))
+      float value = 0;
+      if (!JsonToFloat(j, value)) {
         context.Error(pointer, "number out of the range of a float");
+        return;
+      }
+      if (WithinLimits(value, field, pointer, context)) field.as<float>() = value;
       return;
+    }
     case FieldKind::kString:
       if (!j.is_string()) return wrong("a string");
       field.as<std::string>() = j.get<std::string>();
@@ -204,7 +254,16 @@ void FieldFromJson(const nlohmann::json& j, const FieldRef& field, const std::st
     }
     case FieldKind::kEnum: {
       if (j.is_number_integer()) {
-        field.as<int32_t>() = j.get<int32_t>();
+        // A number must still be one of the members: code switches on these values.
+        const bool fits = !j.is_number_unsigned() || j.get<uint64_t>() <= INT32_MAX;
+        const int64_t number = fits ? j.get<int64_t>() : INT64_MAX;
+        if (number < INT32_MIN || number > INT32_MAX ||
+            EnumName(field.enumEntries, static_cast<int32_t>(number)).empty()) {
+          context.Error(pointer, "unknown value " + j.dump() +
+                                     " (one of: " + EnumChoices(field.enumEntries) + ")");
+          return;
+        }
+        field.as<int32_t>() = static_cast<int32_t>(number);
         return;
       }
       if (!j.is_string()) return wrong("an enum name");
@@ -235,9 +294,12 @@ void FieldFromJson(const nlohmann::json& j, const FieldRef& field, const std::st
     case FieldKind::kArray: {
       if (!j.is_array()) return wrong("an array");
       field.array->resize(field.data, j.size());
-      for (size_t i = 0; i < j.size(); ++i)
-        FieldFromJson(j[i], field.array->element(field.data, i), pointer + "/" + std::to_string(i),
-                      context);
+      for (size_t i = 0; i < j.size(); ++i) {
+        FieldRef element = field.array->element(field.data, i);
+        element.minValue = field.minValue;  // an array's limits hold for each of its numbers
+        element.maxValue = field.maxValue;
+        FieldFromJson(j[i], element, pointer + "/" + std::to_string(i), context);
+      }
       return;
     }
     case FieldKind::kRecord:

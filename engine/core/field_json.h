@@ -82,6 +82,15 @@ class FieldCollector : public FieldVisitor {
 /// JSON pointer escaping of one key ("a/b" → "a~1b").
 std::string JsonPointerKey(std::string_view key);
 
+/// Deepest nesting of arrays and objects any content or save file may have. Reading, copying
+/// and printing JSON recurse once per level, so a deeper file could overflow the stack.
+inline constexpr int kMaxJsonDepth = 256;
+
+/// True when no value of `json` lies more than `limit` arrays/objects deep (the document itself
+/// is depth 1). Otherwise false with `pointer` set to the first value that does. Walks with its
+/// own stack, so any depth is safe to check.
+bool JsonDepthWithin(const nlohmann::json& json, int limit, std::string& pointer);
+
 template <class Describe>
 void FieldsFromJson(const nlohmann::json& object, Describe&& describe, const std::string& pointer,
                     const FieldReadContext& context, bool ignoreUnknown) {

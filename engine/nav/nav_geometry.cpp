@@ -9,14 +9,16 @@
 namespace cs {
 namespace {
 
-void CollectFloor(const SceneObject& object, NavGeometry& out) {
-  if (!object.activeInHierarchy()) return;
+// `asPlaced`: an object counts when its own active flag and those below `root` are on, whatever
+// the ancestors above (a template held inactive is checked as it will be placed).
+void CollectFloor(const SceneObject& object, NavGeometry& out, bool asPlaced) {
+  if (asPlaced ? !object.activeSelf() : !object.activeInHierarchy()) return;
   if (object.GetComponent<NavigationAgent>() || object.GetComponent<NavigationObstacle>()) return;
   // A renderer that is switched off still describes a floor (an invisible walkway counts).
   if (const auto* r = object.GetComponent<MeshRenderer>())
     if (const Mesh* mesh = r->resolvedMesh()) out.AddMesh(*mesh, object.transform().localToWorld());
   for (size_t i = 0; i < object.childCount(); ++i)
-    CollectFloor(*object.child(i), out);
+    CollectFloor(*object.child(i), out, asPlaced);
 }
 
 void CollectObstacles(const SceneObject& object, NavGeometry& out) {
@@ -62,9 +64,14 @@ void NavGeometry::AddMesh(const Mesh& mesh, const Mat4& localToWorld) {
   }
 }
 
+void CollectNavFloor(const SceneObject& root, NavGeometry& out) {
+  out.Clear();
+  CollectFloor(root, out, /*asPlaced=*/true);
+}
+
 void CollectNavGeometry(const SceneObject& root, NavGeometry& out) {
   out.Clear();
-  CollectFloor(root, out);
+  CollectFloor(root, out, /*asPlaced=*/false);
   const World& world = root.world();
   for (size_t i = 0; i < world.rootCount(); ++i)
     CollectObstacles(*world.root(i), out);

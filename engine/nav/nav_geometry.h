@@ -30,5 +30,8 @@ struct NavGeometry {
 /// active, enabled NavigationObstacle in `root`'s world. Subtrees that carry a NavigationAgent or
 /// a NavigationObstacle are not floor: their meshes are left out.
 void CollectNavGeometry(const SceneObject& root, NavGeometry& out);
+/// The floor part only, counting the objects whose own active flags are on from `root` down
+/// (ancestors ignored), so that a template held inactive can be checked as it will be placed.
+void CollectNavFloor(const SceneObject& root, NavGeometry& out);
 
 }  // namespace cs

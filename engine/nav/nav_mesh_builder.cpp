@@ -94,17 +94,46 @@ bool RasterizeBox(rcContext& ctx, const Bounds& box, int flagMergeThr, rcHeightf
   return true;
 }
 
+bool Finite(const Vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 }  // namespace
+
+std::string CheckNavGeometry(const NavGeometry& g, const NavMeshBuildSettings& s) {
+  if (std::string bad = CheckSettings(s); !bad.empty()) return bad;
+  if (g.triangleCount() == 0)
+    return "no walkable geometry: no mesh renderer in this object's active subtree";
+  for (const float coordinate : g.vertices)
+    if (!std::isfinite(coordinate))
+      return "a floor vertex is not a finite number (NaN or infinite); check the floor's scale "
+             "and position";
+  for (const Bounds& box : g.obstacles)
+    if (!Finite(box.center) || !Finite(box.extents))
+      return "an obstacle's box is not finite (NaN or infinite); check its scale and position";
+  const Vec3 size = g.bounds.size();
+  if (size.x < s.cellSize || size.z < s.cellSize)
+    return fmt::format(
+        "the floor is {:.3g} x {:.3g} m, narrower than one cell ({} m) along x or z; make it "
+        "larger or lower cellSize",
+        size.x, size.z, s.cellSize);
+  // Counted in doubles: a huge floor would overflow Recast's int grid size before it is checked.
+  const double columns =
+      std::ceil(static_cast<double>(size.x) / s.cellSize) * std::ceil(size.z / s.cellSize);
+  if (columns > kMaxColumns)
+    return fmt::format("the floor is {:.3g} x {:.3g} m, {:.0f} cells at cellSize {}; raise cellSize "
+                       "or make it smaller",
+                       size.x, size.z, columns, s.cellSize);
+  return {};
+}
 
 NavMeshTile BuildNavMeshTile(const NavGeometry& g, const NavMeshBuildSettings& s,
                              RecastLogContext& ctx) {
-  if (std::string bad = CheckSettings(s); !bad.empty()) return Fail(std::move(bad));
-  if (g.triangleCount() == 0)
-    return Fail("no walkable geometry: no mesh renderer in this object's active subtree");
+  if (std::string bad = CheckNavGeometry(g, s); !bad.empty()) return Fail(std::move(bad));
   const rcConfig cfg = MakeConfig(g, s);
-  if (static_cast<int64_t>(cfg.width) * cfg.height > kMaxColumns)
-    return Fail(fmt::format("the floor is {}x{} cells at cellSize {}; raise cellSize", cfg.width,
-                            cfg.height, s.cellSize));
+  if (cfg.width < 1 || cfg.height < 1 || static_cast<int64_t>(cfg.width) * cfg.height > kMaxColumns)
+    return Fail(fmt::format("the floor is {}x{} cells at cellSize {}; it cannot be built",
+                            cfg.width, cfg.height, s.cellSize));
 
   // Rasterise: floor triangles walkable where the slope allows, obstacles as solid blockers.
   RcPtr<rcHeightfield> solid(rcAllocHeightfield());

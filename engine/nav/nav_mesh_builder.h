@@ -40,6 +40,13 @@ struct NavMeshTile {
   unsigned char* Release() { return data.release(); }
 };
 
+/// Why `geometry` cannot be built with `settings`, or "" when it can: bad settings, no
+/// triangles, a vertex or obstacle that is not finite (NaN, infinite), a floor narrower than
+/// one cell along x or z (Recast would rasterise into a grid with no columns), or more columns
+/// than a stage floor ever needs. The build runs this first, so Recast never sees such input;
+/// tools run it alone to report the same problem without building.
+std::string CheckNavGeometry(const NavGeometry& geometry, const NavMeshBuildSettings& settings);
+
 /// Builds the tile; a Recast failure's message carries the first error Recast logged to `ctx`.
 NavMeshTile BuildNavMeshTile(const NavGeometry& geometry, const NavMeshBuildSettings& settings,
                              RecastLogContext& ctx);

@@ -32,7 +32,7 @@ void NavigationSurface::DescribeFields(FieldVisitor& v) {
   Field(v, "maxSlope", maxSlope);
   Field(v, "cellSize", cellSize);
   Field(v, "cellHeight", cellHeight);
-  Field(v, "maxAgents", maxAgents);
+  Field(v, "maxAgents", maxAgents, {1, 256});
   Field(v, "buildOnStart", buildOnStart);
 }
 
@@ -71,6 +71,14 @@ bool NavigationSurface::BuildNavMesh() {
   for (NavigationAgent* agent : riders)
     agent->Join();
   return true;
+}
+
+std::string NavigationSurface::CheckFloor() const {
+  NavGeometry geometry;
+  CollectNavFloor(object(), geometry);
+  const NavMeshBuildSettings settings{agentRadius, agentHeight, maxClimb,
+                                      maxSlope,    cellSize,    cellHeight};
+  return CheckNavGeometry(geometry, settings);
 }
 
 void NavigationSurface::ClearNavMesh() {

@@ -62,6 +62,10 @@ class NavigationSurface : public Component {
   /// Rebuilds the mesh from the current scene. True when it has at least one polygon; on failure
   /// one error line is logged and the surface has no mesh.
   bool BuildNavMesh();
+  /// Why this floor cannot carry a navigation mesh (too thin, not finite, far too large…), or ""
+  /// when it can; nothing is built. Counts the objects under this one that are active
+  /// themselves, so it also checks a floor inside a template held inactive (level checks).
+  std::string CheckFloor() const;
   /// Drops the mesh; agents on it stand still until it is built again.
   void ClearNavMesh();
 

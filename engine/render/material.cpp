@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/field_json.h"
 #include "engine/core/log.h"
 #include "engine/render/image_file.h"
 
@@ -18,8 +19,7 @@ bool ReadColor(const json& j, Color& out) {
   if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return false;
   float c[4] = {1, 1, 1, 1};
   for (size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) return false;
-    c[i] = j[i].get<float>();
+    if (!JsonToFloat(j[i], c[i])) return false;
   }
   out = {c[0], c[1], c[2], c[3]};
   return true;

@@ -30,9 +30,9 @@ void ParticleSystem::DescribeFields(FieldVisitor& v) {
   Field(v, "endSize", endSize);
   Field(v, "gravityModifier", gravityModifier);
   Field(v, "drag", drag);
-  Field(v, "rateOverTime", rateOverTime);
+  Field(v, "rateOverTime", rateOverTime, {0, 10000});
   Field(v, "bursts", bursts);
-  Field(v, "maxParticles", maxParticles);
+  Field(v, "maxParticles", maxParticles, {0, 10000});
   Field(v, "shape", shape);
   Field(v, "shapeRadius", shapeRadius);
   Field(v, "coneAngle", coneAngle);

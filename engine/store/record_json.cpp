@@ -29,6 +29,10 @@ bool FromJson(std::string_view json, Describe describe, void* record, std::strin
             std::string(start == std::string_view::npos ? what : what.substr(start + 2));
     return false;
   }
+  if (std::string at; !JsonDepthWithin(parsed, kMaxJsonDepth, at)) {
+    error = "record: " + at + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    return false;
+  }
   // The same reader as template files, so a record and a template agree on every value's
   // shape. Unknown keys are skipped: an older build must read a newer build's save.
   std::vector<std::string> errors;

@@ -10,7 +10,7 @@ void Text::DescribeFields(FieldVisitor& v) {
   DescribeGraphicFields(v);
   Field(v, "text", text);
   Field(v, "font", font);
-  Field(v, "fontSize", fontSize);
+  Field(v, "fontSize", fontSize, {0.5, 1024});
   Field(v, "alignment", alignment);
   Field(v, "horizontalOverflow", horizontalOverflow);
   Field(v, "verticalOverflow", verticalOverflow);

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/field_json.h"
 #include "engine/core/log.h"
 #include "engine/render/image_file.h"
 
@@ -23,8 +24,7 @@ std::string WithExtension(std::string_view name, std::string_view ext) {
 bool ReadRect(const nlohmann::json& j, Vec4& out) {
   if (!j.is_array() || j.size() != 4) return false;
   for (size_t i = 0; i < 4; ++i) {
-    if (!j[i].is_number()) return false;
-    out[static_cast<int>(i)] = j[i].get<float>();
+    if (!JsonToFloat(j[i], out[static_cast<int>(i)])) return false;
   }
   return out.z > 0 && out.w > 0;
 }

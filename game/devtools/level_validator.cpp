@@ -106,6 +106,8 @@ void CheckStage(const cs::SceneObject& stageObject, Report& report) {
     report.Add(floor->object(),
                "the floor's NavigationSurface needs a MeshRenderer on the same "
                "object: its bounds give the stage's depth");
+  else if (const std::string problem = floor->CheckFloor(); !problem.empty())
+    report.Add(floor->object(), "the floor cannot carry a navigation mesh: {}", problem);
   if (stage->arrPoint.size() < 2 || !stage->arrPoint[0] || !stage->arrPoint[1])
     report.Add(stageObject, "arrPoint needs the standing point and the exit point");
   if (stage->limitShoot < 0) report.Add(stageObject, "limitShoot must be 0 (unlimited) or more");

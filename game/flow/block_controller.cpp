@@ -17,7 +17,7 @@ void BlockController::DescribeFields(cs::FieldVisitor& v) {
   Field(v, "arrPoint", arrPoint);
   Field(v, "numberEnemyLive", numberEnemyLive);
   Field(v, "isDone", isDone);
-  Field(v, "limitShoot", limitShoot);
+  Field(v, "limitShoot", limitShoot, kShotLimits);
 }
 
 void BlockController::DescribeState(cs::FieldVisitor& v) {

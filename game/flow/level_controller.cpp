@@ -43,8 +43,8 @@ void LevelController::DescribeState(cs::FieldVisitor& v) {
   Field(v, "countChestShoot", countChestShoot);
   Field(v, "countToPower", countToPower);
   Field(v, "isPower", isPower);
-  Field(v, "limitShoot", limitShoot);
-  Field(v, "currentShoot", currentShoot);
+  Field(v, "limitShoot", limitShoot, kShotLimits);
+  Field(v, "currentShoot", currentShoot, kShotLimits);
   Field(v, "isEnemyAttackPlayer", isEnemyAttackPlayer);
   Field(v, "isStart", isStart);
   Field(v, "countEnemyDie", countEnemyDie);

@@ -60,7 +60,7 @@ struct EffectObject {
   void DescribeFields(cs::FieldVisitor& v) {
     Field(v, "Type", Type);
     Field(v, "Obj", Obj);
-    Field(v, "CountInit", CountInit);
+    Field(v, "CountInit", CountInit, {-2147483648.0, 999});
   }
 };
 

@@ -49,7 +49,7 @@ struct PoolObject {
 
   void DescribeFields(cs::FieldVisitor& v) {
     Field(v, "typePool", typePool);
-    Field(v, "initCreate", initCreate);
+    Field(v, "initCreate", initCreate, {-2147483648.0, 1000});
     Field(v, "objectPool", objectPool);
   }
 };

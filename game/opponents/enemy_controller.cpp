@@ -34,10 +34,10 @@ const cs::Vec3 kBlastSlide{0, 0, 1};  // [Units: m] world space
 
 void EnemyController::DescribeFields(cs::FieldVisitor& v) {
   Field(v, "eEnemyType", eEnemyType);
-  Field(v, "hP", hP);
+  Field(v, "hP", hP, {0, 9999});
   Field(v, "imgHP", imgHP);
-  Field(v, "damageChest", damageChest);
-  Field(v, "damageHand", damageHand);
+  Field(v, "damageChest", damageChest, {0, 9999});
+  Field(v, "damageHand", damageHand, {0, 9999});
   Field(v, "f_ForceBack", f_ForceBack);
   Field(v, "trs_Points", trs_Points);
   Field(v, "speedMove", speedMove);

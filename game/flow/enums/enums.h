@@ -64,6 +64,10 @@ std::string_view ToString(EUIGameplayType mode);
 
 /// Named tuning values kept from the original data model. No behaviour reads them; the numbers
 /// that behaviour uses live with the components that use them.
+/// Shots a stage may allow (0 = unlimited). The HUD shows one icon per shot, so a level file
+/// asking for more is refused when it loads.
+inline constexpr cs::FieldLimits kShotLimits{0, 99};
+
 struct ConfigVariables {
   static constexpr float TIME_AUTO_DESTROY_BRUSH = 3.0f;
   static constexpr float TIME_AUTO_DESTROY_PAC = 1.0f;
