@@ -58,6 +58,7 @@ TEST(ManagerData, AStoredRecordIsReadAndWrittenBackInTheSameShape) {
 }
 
 TEST(ManagerData, StoredTextsThatAreNotARecordStartFromTheDefaults) {
+  const std::string deep = "{\"level\":" + std::string(5000, '[') + std::string(5000, ']') + "}";
   struct Case {
     const char* stored;
     bool error;            // one error line naming the key
@@ -73,6 +74,7 @@ TEST(ManagerData, StoredTextsThatAreNotARecordStartFromTheDefaults) {
       {R"({"IsSound":1})", true, kDefaults},
       {R"({"money":1e999})", true, kDefaults},
       {R"({"level":99999999999})", true, kDefaults},
+      {deep.c_str(), true, kDefaults},  // deep enough to overflow a recursive reader
       // Missing members take their defaults; unknown ones are a newer build's and are skipped.
       {R"({"IsSound":false})", false, R"({"IsSound":false})"},
       {R"({"level":2,"gems":5,"IsHapic":false})", false, R"({"level":2,"gems":5,"IsHapic":false})"},
