@@ -1,11 +1,15 @@
 #include "engine/core/component_registry.h"
-#include "game/ui/ui_all_game.h"
 #include "game/game_components.h"
 #include "game/ui/bullet_limit_controller.h"
+#include "game/ui/button_effects.h"
 #include "game/ui/button_on_off.h"
 #include "game/ui/fader_controller.h"
+#include "game/ui/manager_ui.h"
+#include "game/ui/panel_base.h"
 #include "game/ui/process_bar_controller.h"
 #include "game/ui/result_screens.h"
+#include "game/ui/ui_all_game.h"
+#include "game/ui/ui_element_anim.h"
 #include "game/ui/ui_gameplay_controller.h"
 #include "game/ui/ui_manager.h"
 
@@ -14,6 +18,15 @@ namespace curveshot {
 void RegisterUiComponents(cs::ComponentRegistry& registry) {
   registry.Register<UIManager>();
   registry.Register<UIAllGame>();
+  registry.Register<UIMove>();
+  registry.Register<UIScale>();
+  registry.Register<UIFade>();
+  registry.Register<EffectScaleButton>();
+  registry.Register<EffectShakeButton>();
+  registry.Register<EffectLightningButton>();
+  registry.Register<ManagerUI>();
+  registry.Register<PanelBase>();
+  registry.Register<PanelAnim>();
   registry.Register<UIGameplayController>();
   registry.Register<ProcessBarController>();
   registry.Register<TitleLevelController>();
