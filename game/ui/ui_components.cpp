@@ -8,10 +8,12 @@
 #include "game/ui/panel_base.h"
 #include "game/ui/process_bar_controller.h"
 #include "game/ui/result_screens.h"
+#include "game/ui/toggles.h"
 #include "game/ui/ui_all_game.h"
 #include "game/ui/ui_element_anim.h"
 #include "game/ui/ui_gameplay_controller.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_widgets.h"
 
 namespace curveshot {
 
@@ -27,6 +29,10 @@ void RegisterUiComponents(cs::ComponentRegistry& registry) {
   registry.Register<ManagerUI>();
   registry.Register<PanelBase>();
   registry.Register<PanelAnim>();
+  registry.Register<MyToogle>();
+  registry.Register<CustomToogle>();
+  registry.Register<AlignIconByText>();
+  registry.Register<UIHepler>();
   registry.Register<UIGameplayController>();
   registry.Register<ProcessBarController>();
   registry.Register<TitleLevelController>();
