@@ -1,6 +1,8 @@
 #include "engine/anim/state_behaviour.h"
 #include "engine/core/component_registry.h"
+#include "game/devtools/authoring_aids.h"
 #include "game/devtools/auto_destroy.h"
+#include "game/devtools/fps_display.h"
 #include "game/devtools/sbm_random_int.h"
 #include "game/devtools/small_behaviours.h"
 #include "game/game_components.h"
@@ -15,6 +17,10 @@ void RegisterDevtoolsComponents(cs::ComponentRegistry& registry) {
   registry.Register<StaticBatchingInStart>();
   registry.Register<PEDestoryTimed>();
   registry.Register<Common>();
+  registry.Register<FPSDisplay>();
+  registry.Register<ReplacementShaderEffect>();
+  registry.Register<CoppyPastePosRot>();
+  registry.Register<ScreenShootHelper>();
   // Behaviours of animator states register with the controllers' own registry.
   cs::StateBehaviourRegistry::Shared().Register<SBMRandomInt>();
 }
