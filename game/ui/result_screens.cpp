@@ -11,6 +11,7 @@
 #include "game/ui/bullet_limit_controller.h"
 #include "game/ui/fader_controller.h"
 #include "game/ui/level_number.h"
+#include "game/ui/panel_base.h"
 #include "game/ui/process_bar_controller.h"
 #include "game/ui/ui_gameplay_controller.h"
 #include "game/ui/ui_manager.h"
@@ -32,6 +33,7 @@ void ShowLevelLabel(const cs::Ref<cs::Text>& label) {
 void UIWinController::DescribeFields(cs::FieldVisitor& v) {
   cs::Field(v, "uGUI_Level", uGUI_Level);
   cs::Field(v, "btnNext", btnNext);
+  cs::Field(v, "m_elementAnims", m_elementAnims);
 }
 
 void UIWinController::OnCreated() {
@@ -45,6 +47,7 @@ void UIWinController::OnCreated() {
 void UIWinController::Show() {
   UpdateStageLevel();
   object().SetActive(true);
+  PlayElementAnims(*this, m_elementAnims, true, {});
 }
 
 void UIWinController::Hide() {
@@ -68,6 +71,7 @@ void UILoseController::DescribeFields(cs::FieldVisitor& v) {
   cs::Field(v, "uGUI_Level", uGUI_Level);
   cs::Field(v, "uGUI_NumberEnemyDied", uGUI_NumberEnemyDied);
   cs::Field(v, "btnRetry", btnRetry);
+  cs::Field(v, "m_elementAnims", m_elementAnims);
 }
 
 void UILoseController::OnCreated() {
@@ -80,6 +84,7 @@ void UILoseController::OnCreated() {
 void UILoseController::Show() {
   ShowLevelLabel(uGUI_Level);
   object().SetActive(true);
+  PlayElementAnims(*this, m_elementAnims, true, {});
 }
 
 void UILoseController::Hide() {

@@ -1,8 +1,14 @@
 #pragma once
 // The win and lose screens. Each shows "LEVEL n" of the level just played; the win screen's
 // button moves on to the next level, the lose screen's button replays this one.
+// Showing a screen activates it at once (when the game asks) and then plays its elements' show
+// tweens (m_elementAnims: the dim fading in, the title scaling up, the button sliding in), so
+// the screen animates in without changing when it opens or when its button works.
+
+#include <vector>
 
 #include "engine/core/component.h"
+#include "game/ui/ui_element_anim.h"
 
 namespace cs {
 class Button;
@@ -17,6 +23,7 @@ class UIWinController : public cs::Component {
 
   cs::Ref<cs::Text> uGUI_Level;
   cs::Ref<cs::Button> btnNext;
+  std::vector<cs::Ref<UIElementAnim>> m_elementAnims;  ///< played on each Show
 
   void DescribeFields(cs::FieldVisitor& v) override;
 
@@ -38,6 +45,7 @@ class UILoseController : public cs::Component {
   cs::Ref<cs::Text> uGUI_Level;
   cs::Ref<cs::Text> uGUI_NumberEnemyDied;
   cs::Ref<cs::Button> btnRetry;
+  std::vector<cs::Ref<UIElementAnim>> m_elementAnims;  ///< played on each Show
 
   void DescribeFields(cs::FieldVisitor& v) override;
 
