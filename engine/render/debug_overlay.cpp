@@ -223,6 +223,12 @@ void DebugOverlay::DrawInspector(World& world) {
               static_cast<long long>(world.time().frameCount()), world.time().timeScale(),
               world.input().screenSize().x, world.input().screenSize().y);
   ImGui::Separator();
+  if (ImGui::CollapsingHeader("Commands", ImGuiTreeNodeFlags_DefaultOpen)) {
+    ImGui::BeginChild("commands", {0, ImGui::GetContentRegionAvail().y * 0.3f}, true);
+    for (size_t i = 0; i < world.rootCount(); ++i)
+      DrawCommands(*world.root(i));
+    ImGui::EndChild();
+  }
   ImGui::BeginChild("tree", {0, ImGui::GetContentRegionAvail().y * 0.45f}, true);
   for (size_t i = 0; i < world.rootCount(); ++i)
     DrawTree(*world.root(i));
@@ -235,6 +241,28 @@ void DebugOverlay::DrawInspector(World& world) {
   }
   ImGui::EndChild();
   ImGui::End();
+}
+
+// Every component that offers commands, anywhere in the scene (panels, diagnostics, the
+// game-state holder), one line each: its object, its type and a button per command.
+void DebugOverlay::DrawCommands(SceneObject& object) {
+  for (size_t i = 0; i < object.componentCount(); ++i) {
+    Component* c = object.component(i);
+    if (!c || c->commands().empty()) continue;
+    ImGui::PushID(c);
+    const std::string path = object.Path();
+    ImGui::TextUnformatted(path.c_str());
+    ImGui::SameLine();
+    ImGui::TextDisabled("%.*s", static_cast<int>(c->typeName().size()), c->typeName().data());
+    for (const std::string_view command : c->commands()) {
+      ImGui::SameLine();
+      const std::string label(command);
+      if (ImGui::SmallButton(label.c_str())) c->OnMessage(command);
+    }
+    ImGui::PopID();
+  }
+  for (size_t i = 0; i < object.childCount(); ++i)
+    DrawCommands(*object.child(i));
 }
 
 void DebugOverlay::DrawTree(SceneObject& object) {

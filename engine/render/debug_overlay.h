@@ -7,7 +7,8 @@
 //   through the main camera beneath every window, then cleared.
 // - The inspector, toggled with F1: the scene tree, and the selected object's placement and its
 //   components' described fields and live state (read-only), with a button for each command a
-//   component offers (Component::commands).
+//   component offers (Component::commands); above the tree, every component of the scene that
+//   offers commands is listed with its buttons (panels to show and hide, diagnostics switches).
 //
 // Only a windowed run has one (find it with world.GetSystem<DebugOverlay>()); headless runs
 // have none, so hooks simply never run. Register it after the renderer. Create it with the
@@ -77,6 +78,7 @@ class DebugOverlay : public WorldSystem {
  private:
   DebugOverlay() = default;
   void DrawInspector(World& world);
+  void DrawCommands(SceneObject& object);
   void DrawTree(SceneObject& object);
   void DrawDetails(SceneObject& object);
   void DrawGizmoLines(World& world);

@@ -5,6 +5,7 @@
 #include "game/ui/button_on_off.h"
 #include "game/ui/fader_controller.h"
 #include "game/ui/manager_ui.h"
+#include "game/ui/money_label.h"
 #include "game/ui/panel_base.h"
 #include "game/ui/process_bar_controller.h"
 #include "game/ui/result_screens.h"
@@ -33,6 +34,7 @@ void RegisterUiComponents(cs::ComponentRegistry& registry) {
   registry.Register<CustomToogle>();
   registry.Register<AlignIconByText>();
   registry.Register<UIHepler>();
+  registry.Register<MoneyLabel>();
   registry.Register<UIGameplayController>();
   registry.Register<ProcessBarController>();
   registry.Register<TitleLevelController>();
