@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "anim_fixture.h"
+#include "engine/anim/state_behaviour.h"
 #include "engine/content/builtin_components.h"
 #include "engine/content/instantiate.h"
 #include "engine/content/template_library.h"
@@ -21,6 +22,26 @@ namespace cs::test {
 namespace {
 
 const char* kRig = "templates/rigs/stick_figure.json";
+
+// The game registers the behaviours its controllers name; the engine's tests cannot link the
+// game, so a stand-in with the same name and fields lets them load the shipped controllers.
+class SBMRandomInt final : public StateBehaviour {
+ public:
+  CS_STATE_BEHAVIOUR(SBMRandomInt)
+  std::string parameterName = "RandomInt";
+  int32_t minValue = 0;
+  int32_t maxValue = 1;
+  void DescribeFields(FieldVisitor& v) override {
+    Field(v, "parameterName", parameterName);
+    Field(v, "minValue", minValue);
+    Field(v, "maxValue", maxValue);
+  }
+};
+
+const bool kStandInRegistered = [] {
+  StateBehaviourRegistry::Shared().Register<SBMRandomInt>();
+  return true;
+}();
 const std::vector<std::string> kClips = {"idle",    "run",     "throw_right", "throw_left",
                                          "damaged", "die",     "attack",      "victory",
                                          "jump",    "stunned", "hand_hit",    "idle_tied"};
@@ -74,8 +95,15 @@ TEST(ShippedAnimation, ControllersDefineExactlyTheParametersTheGameSets) {
         {"damaged", t},
         {"victory", t},
         {"die", t}}},
+      // "cheer" is set by the victory state's random pick between two cheers.
       {"enemy",
-       {{"idle", b}, {"run", b}, {"attackR", t}, {"damaged_hand", t}, {"victory", t}, {"die", t}}},
+       {{"idle", b},
+        {"run", b},
+        {"attackR", t},
+        {"damaged_hand", t},
+        {"victory", t},
+        {"die", t},
+        {"cheer", ParameterType::kInt}}},
       {"hostage",
        {{"idle", b}, {"run", b}, {"attack", t}, {"damaged_hand", t}, {"victory", t}, {"die", t}}},
   };
