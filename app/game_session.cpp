@@ -22,6 +22,7 @@ std::unique_ptr<GameSession> GameSession::Start(const Config& config,
   GameSystemsConfig systemsConfig;
   systemsConfig.dataDir = config.dataDir;
   systemsConfig.headless = true;
+  systemsConfig.store = config.store;
   GameSystems systems = AddGameSystems(world, session->content_, systemsConfig);
   const size_t before = errors.size();
   systems.scenes->LoadScene(world, 0, errors);

@@ -36,6 +36,8 @@ class GameSession {
     std::vector<std::string> levels;
     /// Runs after scene 0 was loaded (its creation hooks have run), before the first frame.
     std::function<void(World&)> onLoaded;
+    /// How the store opens its database (tests inject I/O faults through it).
+    StoreOptions store;
   };
 
   /// Nullptr with `errors` filled when the content cannot load.

@@ -35,7 +35,7 @@ GameSystems AddGameSystems(World& world, GameContent& content, const GameSystems
   GameSystems systems;
   // The store opens before the scene, so that creation hooks can read saved values. A bad
   // database has been moved aside and logged by now; play goes on from defaults.
-  StoreResult opened = KeyValueStore::Open(config.dataDir);
+  StoreResult opened = KeyValueStore::Open(config.dataDir, config.store);
   world.AddSystem(std::make_unique<StoreSystem>(std::move(opened.store)));
   world.AddSystem(std::make_unique<TweenSystem>());
   // Agents move before the physics step, so bodies and triggers see this frame's positions.
@@ -53,8 +53,9 @@ GameSystems AddGameSystems(World& world, GameContent& content, const GameSystems
   analytics.dataDir = config.dataDir;
   analytics.answer =
       config.analytics == "ok" ? DependencyStatus::Available : DependencyStatus::UnavailableOther;
-  world.AddSystem(std::make_unique<AnalyticsSystem>(
-      std::make_unique<LocalAnalyticsBackend>(std::move(analytics)), config.deterministic));
+  auto backend = std::make_unique<LocalAnalyticsBackend>(std::move(analytics));
+  systems.analytics = backend.get();
+  world.AddSystem(std::make_unique<AnalyticsSystem>(std::move(backend), config.deterministic));
   world.AddSystem(std::make_unique<SocialSystem>(std::make_unique<LocalSocialBackend>()));
   systems.scenes =
       &world.AddSystem(std::make_unique<SceneManager>(*content.library, content.sceneList));

@@ -11,9 +11,11 @@
 
 #include "engine/content/template_library.h"
 #include "engine/core/component_registry.h"
+#include "engine/store/key_value_store.h"
 
 namespace cs {
 class AudioSystem;
+class LocalAnalyticsBackend;
 class SceneManager;
 class World;
 }  // namespace cs
@@ -42,11 +44,17 @@ struct GameSystemsConfig {
   /// Fixed-clock runs: each frame waits for the analytics continuations it started, so that
   /// their lines land in the same frame and order every time (analytics_system.h).
   bool deterministic = true;
+  /// How the store opens its database; tests inject I/O faults through it. [Default: SQLite's
+  /// own file access]
+  StoreOptions store;
 };
 
 struct GameSystems {
   AudioSystem* audio = nullptr;
   SceneManager* scenes = nullptr;
+  /// The analytics back end behind the world's AnalyticsSystem (which owns it), for the
+  /// program's check of its event file.
+  LocalAnalyticsBackend* analytics = nullptr;
 };
 
 /// Adds the simulation systems to `world`, in frame order. Rendering is the caller's.

@@ -19,6 +19,12 @@ const CLI::Validator kWholeNumber(
     },
     "N>=0");
 
+const CLI::Validator kNotEmpty(
+    [](std::string& text) -> std::string {
+      return text.empty() ? "must name a directory, got an empty value" : "";
+    },
+    "DIR");
+
 }  // namespace
 
 ParseResult ParseOptions(int argc, const char* const* argv) {
@@ -28,7 +34,10 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   cli.add_flag("--headless", o.headless, "Run without a window or rendering");
   cli.add_option("--frames", o.frames, "Quit after N frames")->check(kWholeNumber);
   cli.add_option("--seed", o.seed, "Seed of the random source (default 1)");
-  cli.add_option("--data-dir", o.dataDir, "Where saved progress lives (default: user data dir)");
+  // NOTE: an empty --data-dir would read as "not given" and quietly play from the user's own
+  // save; the check turns it into an error instead.
+  cli.add_option("--data-dir", o.dataDir, "Where saved progress lives (default: user data dir)")
+      ->check(kNotEmpty);
   cli.add_option("--level", o.level, "Start at level index K")->check(kWholeNumber);
   cli.add_option("--content", o.contentDir, "Play another content folder")
       ->check(CLI::ExistingDirectory);

@@ -1,18 +1,18 @@
 #include "app/program.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <system_error>
+#include <string>
 
 #include "app/game_session.h"
 #include "app/game_world.h"
+#include "app/run_outputs.h"
 #include "app/touch_router.h"
 #include "engine/anim/animation_library.h"
 #include "engine/audio/audio_system.h"
@@ -22,6 +22,7 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_dump.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "engine/input/input_recorder.h"
@@ -43,26 +44,32 @@
 namespace cs::app {
 namespace {
 
+// Set by SIGINT/SIGTERM; the frame loop reads it at the start of every frame.
 std::atomic<bool> gStopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
 extern "C" void OnStopSignal(int) {
-  gStopRequested = true;
+  gStopRequested.store(true, std::memory_order_relaxed);
 }
 
-// Files this run created, removed again if a later step fails, so a refused start leaves nothing.
-class CreatedFiles {
- public:
-  void Add(const std::string& path) { paths_.push_back(path); }
-  void RemoveAll() {
-    std::error_code ec;
-    for (const auto& p : paths_)
-      std::filesystem::remove(p, ec);
-    paths_.clear();
+// Runs before anything else: a stop that arrives while the content loads must end the run
+// cleanly, not kill it with outputs half-written. A launcher may start the program with the
+// stop signals blocked so that none is lost before this point; unblocking delivers one that is
+// pending.
+void InstallStopHandlers() {
+  gStopRequested = false;
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    sigaction(signal, &action, nullptr);
+    sigaddset(&stops, signal);
   }
-
- private:
-  std::vector<std::string> paths_;
-};
+  sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+}
 
 std::string DefaultDataDir() {
   char* pref = SDL_GetPrefPath("curveshot", "curveshot");
@@ -71,78 +78,26 @@ std::string DefaultDataDir() {
   return dir;
 }
 
-// Creates the directory if needed and proves that a file can be written there.
-bool CheckDataDir(const std::string& dir, std::string& error) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) {
-    error = "data directory '" + dir + "' cannot be created: " + ec.message();
-    return false;
+// "" when the scene's game can start at `options.level` (if given); otherwise why not.
+std::string CheckLevels(const Options& options, const GameContent& content) {
+  const curveshot::GameManager* game = curveshot::GameManager::Instance();
+  if (!game) return {};  // content without the game (test scenes) plays as it is
+  const int count = static_cast<int>(game->m_Levels.size());
+  if (count == 0) {
+    return content.sceneList.front() + ": m_Levels of '" + game->object().Path() +
+           "' (GameManager) is empty; list at least one level template there";
   }
-  if (!fs::is_directory(dir, ec)) {
-    error = "data directory '" + dir + "' is not a directory";
-    return false;
+  if (options.level && (*options.level < 0 || *options.level >= count)) {
+    return "--level " + std::to_string(*options.level) + ": the game has levels 0 to " +
+           std::to_string(count - 1);
   }
-  const fs::path probe = fs::path(dir) / ".curveshot-write-test";
-  {
-    std::ofstream out(probe);
-    if (!(out << "ok") || !out.flush()) {
-      error = "data directory '" + dir + "' is not writable";
-      return false;
-    }
-  }
-  fs::remove(probe, ec);
-  return true;
-}
-
-struct Outputs {
-  std::string dataDir;
-  std::unique_ptr<TraceWriter> trace;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> dump{nullptr, &std::fclose};
-  InputRecorder recorder;
-  std::optional<InputScript> script;
-};
-
-bool OpenOutputs(const Options& o, Outputs& out, std::string& error) {
-  CreatedFiles created;
-  auto fail = [&](std::string message) {
-    created.RemoveAll();
-    error = std::move(message);
-    return false;
-  };
-  if (!o.inputPath.empty()) {
-    ScriptResult script = LoadInputScript(o.inputPath);
-    if (!script.ok()) return fail(script.error);
-    out.script = std::move(script.script);
-  }
-  std::string dataError;
-  if (!CheckDataDir(out.dataDir, dataError)) return fail(dataError);
-  if (!o.tracePath.empty()) {
-    TraceResult trace = TraceWriter::Open(o.tracePath);
-    if (!trace.writer) return fail(trace.error);
-    out.trace = std::move(trace.writer);
-    created.Add(o.tracePath);
-  }
-  if (!o.dumpPath.empty()) {
-    out.dump.reset(std::fopen(o.dumpPath.c_str(), "wb"));
-    if (!out.dump) return fail(o.dumpPath + ": cannot write dump: " + std::strerror(errno));
-    created.Add(o.dumpPath);
-  }
-  if (!o.recordPath.empty()) {
-    InputRecorder::Result rec = InputRecorder::Open(o.recordPath);
-    if (!rec.ok()) return fail(rec.error);
-    out.recorder = std::move(rec.recorder);
-    out.recorder.Comment("replay: curveshot --input " + o.recordPath + " --seed " +
-                         std::to_string(o.seed) + " --width " + std::to_string(o.width) +
-                         " --height " + std::to_string(o.height));
-  }
-  return true;
+  return {};
 }
 
 }  // namespace
 
 int Run(const Options& options) {
+  InstallStopHandlers();
   // Content first: a game that cannot load its scene refuses to start before writing anything.
   GameContent content;
   std::vector<std::string> contentErrors;
@@ -151,52 +106,55 @@ int Run(const Options& options) {
   if (!content.Load(contentDir, contentErrors)) {
     for (const std::string& e : contentErrors)
       std::fprintf(stderr, "curveshot: %s\n", e.c_str());
-    return 2;
+    return kExitRefused;
   }
+  // Stopped while loading: nothing has been written yet, and nothing will be.
+  if (gStopRequested.load()) return kExitOk;
 
-  Outputs out;
-  out.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+  // From here on a stop ends the run at the first frame, with the quit hooks, like a quit.
+  RunOutputs out;
+  const std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
   std::string error;
-  if (!OpenOutputs(options, out, error)) {
+  if (!out.Open(options, dataDir, error)) {
     std::fprintf(stderr, "curveshot: %s\n", error.c_str());
-    return 2;
+    return kExitRefused;
   }
+  // A start refused from here on also takes back the outputs it opened.
+  auto refuse = [&out](const std::string& message) {
+    std::fprintf(stderr, "curveshot: %s\n", message.c_str());
+    out.Discard();
+    return kExitRefused;
+  };
   std::unique_ptr<SdlWindow> window;
   if (!options.headless) {
-    if (!DisplayAvailable()) {
-      std::fprintf(stderr,
-                   "curveshot: no display found; run with --headless (or set "
-                   "SDL_VIDEODRIVER=offscreen)\n");
-      return 2;
-    }
+    if (!DisplayAvailable())
+      return refuse("no display found; run with --headless (or set SDL_VIDEODRIVER=offscreen)");
     SdlWindow::Result opened =
         SdlWindow::Open("Curveshot", options.width, options.height, options.recordPath.empty());
-    if (!opened.window) {
-      std::fprintf(stderr, "curveshot: %s\n", opened.error.c_str());
-      return 2;
-    }
+    if (!opened.window) return refuse(opened.error);
     window = std::move(opened.window);
   }
-  std::signal(SIGINT, OnStopSignal);
-  std::signal(SIGTERM, OnStopSignal);
 
-  World world(options.seed);
+  // NOTE: held in an optional so that a start refused below can shut the world down (and join
+  // the analytics worker, which writes to the trace) before the outputs go.
+  std::optional<World> worldStorage;
+  World& world = worldStorage.emplace(options.seed);
   world.input().SetScreenSize(
       {static_cast<float>(options.width), static_cast<float>(options.height)});
   GameSystemsConfig config;
-  config.dataDir = out.dataDir;
+  config.dataDir = dataDir;
   config.headless = options.headless;
   config.analytics = options.analytics;
   config.deterministic = options.fixedClock();
   GameSystems systems = AddGameSystems(world, content, config);
   AudioSystem& audio = *systems.audio;
-  if (out.trace) {
-    cs::Haptics::Of(world)->onVibrate = [trace = out.trace.get()] { trace->Haptic(); };
+  if (TraceWriter* trace = out.trace()) {
+    cs::Haptics::Of(world)->onVibrate = [trace] { trace->Haptic(); };
     // May run on the analytics worker thread; the trace writer takes lines from any thread.
-    cs::AnalyticsSystem::Of(world)->onEvent =
-        [trace = out.trace.get()](std::string_view event, std::span<const AnalyticsParam> params) {
-          trace->Analytics(event, params);
-        };
+    cs::AnalyticsSystem::Of(world)->onEvent = [trace](std::string_view event,
+                                                      std::span<const AnalyticsParam> params) {
+      trace->Analytics(event, params);
+    };
   }
   // Drawing comes last in the render phase: the renderer, then the developer overlay on top.
   // A headless run has neither; the simulation does not depend on them.
@@ -213,26 +171,22 @@ int Run(const Options& options) {
     }
   }
   systems.scenes->LoadScene(world, 0, contentErrors);  // loaded and checked above
+  if (const std::string levels = CheckLevels(options, content); !levels.empty()) {
+    worldStorage.reset();
+    return refuse(levels);
+  }
   if (options.level) {
-    curveshot::GameManager* game = curveshot::GameManager::Instance();
-    if (game && !game->OverrideStartLevel(*options.level)) {
-      std::fprintf(stderr, "curveshot: --level %d: the game has levels 0 to %d\n", *options.level,
-                   static_cast<int>(game->m_Levels.size()) - 1);
-      // A refused start leaves no output behind.
-      out.trace.reset();
-      out.dump.reset();
-      out.recorder = InputRecorder();
-      std::error_code ec;
-      for (const std::string* path : {&options.tracePath, &options.dumpPath, &options.recordPath})
-        if (!path->empty()) std::filesystem::remove(*path, ec);
-      return 2;
-    }
+    // In range: CheckLevels said so.
+    if (curveshot::GameManager* game = curveshot::GameManager::Instance())
+      game->OverrideStartLevel(*options.level);
   }
 
-  InputRecorder* recorder = out.recorder.isOpen() ? &out.recorder : nullptr;
+  InputRecorder* recorder = out.recorder();
   TouchRouter router(world.input(), recorder);
   std::optional<ScriptedInput> script;
-  if (out.script) script.emplace(std::move(*out.script));
+  if (std::optional<InputScript> parsed = out.TakeScript()) script.emplace(std::move(*parsed));
+  TraceWriter* trace = out.trace();
+  LineFile* dump = out.dump();
   bool pendingResume = false;
   if (window) {
     window->onPause = [&world, &audio, recorder, &pendingResume](bool paused) {
@@ -254,7 +208,7 @@ int Run(const Options& options) {
 
   int64_t frame = 0;
   for (; !options.frames || frame < *options.frames; ++frame) {
-    if (out.trace) out.trace->SetFrame(frame);
+    if (trace) trace->SetFrame(frame);
     if (pendingResume) {
       pendingResume = false;
       world.RunPauseHooks(false);
@@ -305,21 +259,19 @@ int Run(const Options& options) {
     lastCounter = now;
     world.RunFrame(options.fixedClock() ? Time::kFixedDelta : realDelta);
 
-    if (out.trace && world.statePublisher) {
+    if (trace && world.statePublisher) {
       state.Clear();
       world.statePublisher(state);
-      out.trace->PublishState(state);
+      trace->PublishState(state);
     }
-    if (out.dump && std::binary_search(dumpAt.begin(), dumpAt.end(), frame)) {
-      const std::string line = DumpScene(world);
-      std::fprintf(out.dump.get(), "%s\n", line.c_str());
-      std::fflush(out.dump.get());
-    }
+    if (dump && std::binary_search(dumpAt.begin(), dumpAt.end(), frame))
+      dump->WriteLine(DumpScene(world));
     if (window) {
       // The render phase of RunFrame has drawn the frame into the back buffer.
       if (frame == options.screenshotFrame) {
         std::string shotError;
-        if (!window->SaveScreenshot(options.screenshotPath, shotError)) log::Error("{}", shotError);
+        if (!window->SaveScreenshot(options.screenshotPath, shotError))
+          out.ScreenshotFailed(shotError);
       }
       window->Present();
       // Without vsync (or in a fixed-step run, whose replay must play at normal speed) keep to
@@ -330,15 +282,16 @@ int Run(const Options& options) {
         if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
       }
     }
+    out.CheckWrites(systems.analytics);
   }
 
   // Quit happens "at" the first frame that did not run: --frames N and a script's "N quit" both
   // end with frame N on the quit lines.
-  if (out.trace) out.trace->SetFrame(frame);
+  if (trace) trace->SetFrame(frame);
   world.RunQuitHooks();
   world.DestroyAll();
-  if (out.trace) out.trace->Quit();
-  return 0;
+  // The progress is saved by now, whatever happened to the outputs.
+  return out.Finish(systems.analytics) ? kExitOk : kExitOutputIncomplete;
 }
 
 int Main(int argc, const char* const* argv) {

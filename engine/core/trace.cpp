@@ -150,13 +150,18 @@ TraceResult TraceWriter::Open(const std::string& path) {
     const int error = errno;
     return {nullptr, path + ": cannot write trace: " + std::generic_category().message(error)};
   }
-  std::unique_ptr<TraceWriter> writer(new TraceWriter(file));
+  std::unique_ptr<TraceWriter> writer(new TraceWriter(file, path));
   AddLogListener(writer.get());
   return {std::move(writer), {}};
 }
 
-TraceWriter::TraceWriter(std::FILE* file) : file_(file) {
+TraceWriter::TraceWriter(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {
   line_.reserve(1024);
+}
+
+std::string TraceWriter::error() const {
+  std::lock_guard lock(mutex_);
+  return error_;
 }
 
 TraceWriter::~TraceWriter() {
@@ -233,15 +238,25 @@ void TraceWriter::EndLine() {
   line_ += "}\n";
   const bool written = std::fwrite(line_.data(), 1, line_.size(), file_) == line_.size();
   if (!written || std::fflush(file_) != 0) {
-    failed_.store(true, std::memory_order_relaxed);
+    Fail(errno);
     Close();
   }
 }
 
 void TraceWriter::Close() {
   if (!file_) return;
-  if (std::fclose(file_) != 0) failed_.store(true, std::memory_order_relaxed);
+  if (std::fclose(file_) != 0) Fail(errno);
   file_ = nullptr;
+}
+
+void TraceWriter::Fail(int error) {
+  if (error_.empty()) {
+    // A short write without an errno (it should not happen on a file) still gets a reason.
+    const std::string reason =
+        error ? std::generic_category().message(error) : "the line was cut short";
+    error_ = path_ + ": cannot write trace: " + reason;
+  }
+  failed_.store(true, std::memory_order_relaxed);
 }
 
 }  // namespace cs

@@ -89,20 +89,25 @@ class TraceWriter final : public LogListener {
 
   /// True once a write or the final close failed (e.g. the disk is full). The writer stops
   /// writing then, rather than leave a torn line, and logs nothing: its own log line would come
-  /// straight back to it.
+  /// straight back to it. Whoever owns the writer reports error() instead.
   bool failed() const { return failed_.load(std::memory_order_relaxed); }
+  /// Empty, or the first failure as "<path>: cannot write trace: <reason>".
+  std::string error() const;
 
   void OnLog(LogLevel level, std::string_view message) override;
 
  private:
-  explicit TraceWriter(std::FILE* file);
+  TraceWriter(std::FILE* file, std::string path);
   // These run with mutex_ held.
   void BeginLine(std::string_view ev);
   void EndLine();
   void Close();
+  void Fail(int error);
 
-  std::mutex mutex_;
-  std::FILE* file_;    // null after Quit or a failure
+  mutable std::mutex mutex_;
+  std::FILE* file_;  // null after Quit or a failure
+  const std::string path_;
+  std::string error_;  // the first failure
   std::string line_;   // reused for every line
   std::string state_;  // fields of the last state line written
   bool stateWritten_ = false;

@@ -58,7 +58,7 @@ CanonicalPoint Canonicalize(glm::vec2 px, glm::vec2 screen) {
 }
 
 std::string CannotWrite(const std::string& path, int err) {
-  return fmt::format("{}: cannot write: {}", path, std::strerror(err));
+  return fmt::format("{}: cannot write recording: {}", path, std::strerror(err));
 }
 
 }  // namespace
@@ -73,8 +73,13 @@ InputRecorder::Result InputRecorder::Open(const std::string& path) {
   result.recorder.file_.reset(f);
   result.recorder.path_ = path;
   result.recorder.WriteLine(kHeader);
-  result.error = result.recorder.error_;
   return result;
+}
+
+bool InputRecorder::Close() {
+  if (file_ && std::fclose(file_.release()) != 0 && error_.empty())
+    error_ = CannotWrite(path_, errno);
+  return error_.empty();
 }
 
 float InputRecorder::CanonicalFraction(float fraction) {

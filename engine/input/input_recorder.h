@@ -14,12 +14,14 @@ namespace cs {
 /// ParseInputScript accepts and that ScriptedInput replays to exactly the same positions.
 ///
 /// - Call order: Open, then the touch calls in the order the frame loop sees them, with
-///   frames that never decrease. The file is closed by the destructor.
+///   frames that never decrease, then Close (the destructor closes too, but cannot report).
 /// - Bit-identical replay: a script stores fractions as text with 6 decimals, which a replay
 ///   parses back. Down/Move return the position that replay will produce; the live game must
 ///   feed that returned position into Input (not the device's), so a recording and its replay
 ///   see the same floats. This holds when the replay's Input::screenSize() equals `screen`.
-/// - Every line is flushed as it is written: a crash keeps the recording so far.
+/// - Every line is flushed as it is written: a crash keeps the recording so far. A write that
+///   fails (a full disk) closes the recorder and is kept in error() for the owner to report;
+///   the recorder goes on handing out positions, so the game plays on unchanged.
 /// - The written file always parses: calls the script cannot express are dropped (Down while
 ///   held, Move/Up while not held), and a frame smaller than the last written one is written
 ///   as that last frame.
@@ -30,16 +32,21 @@ class InputRecorder {
  public:
   struct Result;
 
-  /// Creates or truncates `path` and writes the header comment. On failure the error reads
-  /// "<path>: cannot write: <reason>".
+  /// Creates or truncates `path` and writes the header comment. Fails only when the file
+  /// cannot be opened ("<path>: cannot write recording: <reason>"); a header that cannot be
+  /// written gives an ok result whose recorder is closed with error() set, like any later
+  /// write.
   static Result Open(const std::string& path);
 
   InputRecorder() = default;
 
   bool isOpen() const { return file_ != nullptr; }
-  /// Empty, or the first write failure ("<path>: cannot write: <reason>"); after it the
-  /// recorder is closed.
+  /// Empty, or the first write failure ("<path>: cannot write recording: <reason>"); after it
+  /// the recorder is closed.
   const std::string& error() const { return error_; }
+  /// Closes the file; false (with error() set) when the last of it could not be written.
+  /// True for a recorder that was never open. Later calls write nothing.
+  bool Close();
 
   /// Writes "# <text>" (line breaks in text become spaces), e.g. to note the seed.
   void Comment(std::string_view text);

@@ -1,11 +1,13 @@
 #include "engine/input/input_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <utility>
 
 #include <fmt/format.h>
@@ -17,6 +19,30 @@ namespace {
 
 // A command line never needs more than 4 fields; one more is kept so "too many" is seen.
 constexpr int kMaxFields = 5;
+
+// Error lines quote the bad field; a huge one (a binary file, a runaway line) is cut to its
+// start so that the line stays readable.
+constexpr size_t kQuotedFieldMax = 40;
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026 in UTF-8
+
+std::string Excerpt(std::string_view field) {
+  if (field.size() <= kQuotedFieldMax) return std::string(field);
+  size_t cut = kQuotedFieldMax;
+  // Never split a UTF-8 sequence: back off to the start of the character at the cut.
+  while (cut > 0 && (static_cast<unsigned char>(field[cut]) & 0xC0) == 0x80)
+    --cut;
+  std::string out(field.substr(0, cut));
+  out += kEllipsis;
+  return out;
+}
+
+const char* FileKind(mode_t mode) {
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
 
 struct Fields {
   std::string_view field[kMaxFields];
@@ -74,7 +100,7 @@ class Parser {
     if (std::string err = ParseFrame(f.field[0], e.frame); !err.empty()) return err;
     if (f.count == 1) return fmt::format("missing command after frame {}", e.frame);
     const CommandInfo* info = FindCommand(f.field[1]);
-    if (!info) return fmt::format("unknown command '{}'", f.field[1]);
+    if (!info) return fmt::format("unknown command '{}'", Excerpt(f.field[1]));
     e.command = info->command;
     if (std::string err = CheckArguments(*info, f.count - 2); !err.empty()) return err;
     if (info->arguments == 2) {
@@ -92,9 +118,10 @@ class Parser {
   static std::string ParseFrame(std::string_view text, int64_t& frame) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, frame);
-    if (ec == std::errc::result_out_of_range) return fmt::format("frame '{}' is too large", text);
+    if (ec == std::errc::result_out_of_range)
+      return fmt::format("frame '{}' is too large", Excerpt(text));
     if (ec != std::errc() || ptr != end || frame < 0) {
-      return fmt::format("frame '{}' is not a non-negative integer", text);
+      return fmt::format("frame '{}' is not a non-negative integer", Excerpt(text));
     }
     return {};
   }
@@ -111,9 +138,9 @@ class Parser {
 
   static std::string ParseFraction(std::string_view axis, std::string_view text, float& out) {
     const std::optional<float> value = ParseScriptCoordinate(text);
-    if (!value) return fmt::format("{} '{}' is not a number", axis, text);
+    if (!value) return fmt::format("{} '{}' is not a number", axis, Excerpt(text));
     if (!(*value >= 0.0f && *value <= 1.0f)) {
-      return fmt::format("{} {} is outside 0..1", axis, text);
+      return fmt::format("{} {} is outside 0..1", axis, Excerpt(text));
     }
     out = *value;
     return {};
@@ -180,19 +207,39 @@ ScriptResult ParseInputScript(std::string_view text, std::string_view fileName) 
 }
 
 ScriptResult LoadInputScript(const std::string& path) {
-  auto fail = [&path](int err) {
-    return ScriptResult{{}, fmt::format("{}: cannot read: {}", path, std::strerror(err))};
+  auto fail = [&path](std::string_view why) {
+    return ScriptResult{{}, fmt::format("{}: cannot read: {}", path, why)};
   };
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                       &std::fclose);
-  if (!file) return fail(errno);
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(std::strerror(errno));
+  const struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return fail(std::strerror(errno));
+  // A device may never end (/dev/zero) and a pipe cannot be sized up front: scripts are files.
+  if (S_ISDIR(info.st_mode)) return fail(std::strerror(EISDIR));
+  if (!S_ISREG(info.st_mode))
+    return fail(fmt::format("{}, not a regular file", FileKind(info.st_mode)));
+  const auto tooLarge = [&] {
+    return fail(fmt::format("larger than {} MiB, the limit of an input script",
+                            kMaxInputScriptBytes >> 20));
+  };
+  if (static_cast<uint64_t>(info.st_size) > kMaxInputScriptBytes) return tooLarge();
+  // The size is read again as the bytes come in: the file may grow while it is read.
   std::string text;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-    text.append(buffer, n);
-  // NOTE: fopen of a directory succeeds on Linux; the read is what fails (EISDIR).
-  if (std::ferror(file.get())) return fail(errno);
+  text.reserve(static_cast<size_t>(info.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(std::strerror(errno));
+    if (n == 0) break;
+    if (text.size() + static_cast<size_t>(n) > kMaxInputScriptBytes) return tooLarge();
+    text.append(buffer, static_cast<size_t>(n));
+  }
   return ParseInputScript(text, path);
 }
 

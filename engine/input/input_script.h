@@ -26,6 +26,8 @@ class Input;
 /// - `#` starts a comment to the end of the line; blank lines are allowed; fields are
 ///   separated by spaces or tabs (a trailing '\r' of CRLF files counts as a space).
 /// - One touch at a time: `down` needs no touch held, `move` and `up` need one held.
+/// - A script is a regular file of at most kMaxInputScriptBytes (16 MiB, some 600 000 lines:
+///   hours of play). Error lines quote at most the first 40 bytes of a bad field, then "…".
 enum class ScriptCommand { kDown, kMove, kUp, kBackground, kQuit };
 
 struct ScriptEvent {
@@ -46,10 +48,17 @@ struct ScriptResult {
   bool ok() const { return error.empty(); }
 };
 
+/// [Units: bytes] The largest script LoadInputScript reads.
+inline constexpr uint64_t kMaxInputScriptBytes = 16u << 20;
+
 /// Parses script text; fileName only labels error messages. Stops at the first bad line.
 ScriptResult ParseInputScript(std::string_view text, std::string_view fileName);
 
-/// Reads and parses a file. An unreadable file gives "<path>: cannot read: <reason>".
+/// Reads and parses a regular file of at most kMaxInputScriptBytes. Anything else gives
+/// "<path>: cannot read: <reason>": a missing or unreadable file (the system's reason), a
+/// directory ("Is a directory"), a device, pipe or socket ("a character device, not a regular
+/// file"), or a larger file ("larger than 16 MiB, the limit of an input script"). Neither a
+/// device nor a pipe is ever read from.
 ScriptResult LoadInputScript(const std::string& path);
 
 /// The parser's reading of a coordinate: a finite decimal number (std::from_chars, so the

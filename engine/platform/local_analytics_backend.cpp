@@ -134,10 +134,17 @@ void LocalAnalyticsBackend::LogEvent(std::string_view event,
   std::string error;
   {
     std::lock_guard lock(fileMutex_);
-    if (Append(line, error) || errorLogged_) return;
-    errorLogged_ = true;
+    if (Append(line, error) || !firstError_.empty()) return;
+    firstError_ = path_ + ": cannot write event: " + error;
+    error = firstError_;
   }
-  log::Error("Analytics: {}: cannot write event: {}", path_, error);
+  writeFailed_.store(true, std::memory_order_release);
+  log::Error("Analytics: {}", error);
+}
+
+std::string LocalAnalyticsBackend::writeError() const {
+  std::lock_guard lock(fileMutex_);
+  return firstError_;
 }
 
 bool LocalAnalyticsBackend::Append(const std::string& line, std::string& error) {

@@ -16,7 +16,8 @@
 //   the file are never rewritten: a new run appends to the old runs' lines.
 // - A failed open, write or sync logs one error line, the first time only, naming the file and
 //   the reason ("Analytics: <path>: cannot write event: <reason>"). Later events are still
-//   tried (the disk may have room again) but fail silently.
+//   tried (the disk may have room again) but fail silently. writeError() keeps that first
+//   failure for the program, which reports it again in its exit status.
 // - The event names are "level_start" and "level_end"; the default instance is "[DEFAULT]".
 
 #include <atomic>
@@ -67,6 +68,10 @@ class LocalAnalyticsBackend final : public AnalyticsBackend {
   const std::string& path() const { return path_; }
   /// True once DefaultInstance has been fetched.
   bool initialized() const { return initialized_.load(std::memory_order_acquire); }
+  /// True once an event could not be written whole; cheap enough to ask every frame.
+  bool writeFailed() const { return writeFailed_.load(std::memory_order_acquire); }
+  /// Empty, or the first failure as "<path>: cannot write event: <reason>". Any thread.
+  std::string writeError() const;
 
  private:
   class Instance final : public AnalyticsInstance {
@@ -88,10 +93,11 @@ class LocalAnalyticsBackend final : public AnalyticsBackend {
   bool shutDown_ = false;
   std::jthread worker_;  // started by the first check
 
-  std::mutex fileMutex_;
+  mutable std::mutex fileMutex_;
   int fd_ = -1;
-  bool torn_ = false;  // a write stopped part-way: the next line starts with a newline
-  bool errorLogged_ = false;
+  bool torn_ = false;       // a write stopped part-way: the next line starts with a newline
+  std::string firstError_;  // set (and logged) by the first failure
+  std::atomic<bool> writeFailed_{false};
 
   Instance instance_;
   std::atomic<bool> initialized_{false};

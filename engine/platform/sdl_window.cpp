@@ -3,11 +3,27 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/platform/gl_api.h"
-#include "engine/render/image_file.h"
+
+// The PNG encoder, compiled static into this file as stb intends. The screenshot goes through
+// it with our own checked writes: stbi_write_png ignores the result of every fwrite, so a full
+// disk would pass for a saved picture.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wdouble-promotion"
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
 
 namespace cs {
 namespace {
@@ -51,6 +67,33 @@ void SetContextAttributes(GlProfile profile, int samples) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+}
+
+// Collects stb's output into a file and remembers the first write that fails.
+struct PngSink {
+  std::FILE* file = nullptr;
+  int error = 0;
+
+  static void Write(void* context, void* data, int size) {
+    auto* sink = static_cast<PngSink*>(context);
+    if (sink->error || size <= 0) return;
+    const auto n = static_cast<size_t>(size);
+    if (std::fwrite(data, 1, n, sink->file) != n) sink->error = errno ? errno : EIO;
+  }
+};
+
+// "" on success, else why the file is not a complete PNG.
+std::string WritePngChecked(const std::string& path, const Image& image) {
+  if (image.empty()) return "nothing to write (empty image)";
+  PngSink sink;
+  sink.file = std::fopen(path.c_str(), "wb");
+  if (!sink.file) return std::strerror(errno);
+  const bool encoded = stbi_write_png_to_func(&PngSink::Write, &sink, image.width, image.height, 4,
+                                              image.pixels.data(), image.width * 4) != 0;
+  if (!sink.error && std::fflush(sink.file) != 0) sink.error = errno;
+  if (std::fclose(sink.file) != 0 && !sink.error) sink.error = errno;
+  if (sink.error) return std::strerror(sink.error);
+  return encoded ? "" : "the PNG could not be encoded (out of memory?)";
 }
 
 }  // namespace
@@ -209,7 +252,8 @@ void SdlWindow::ReadPixels(Image& out) const {
 bool SdlWindow::SaveScreenshot(const std::string& path, std::string& error) {
   Image shot;
   ReadPixels(shot);
-  error = WritePng(path, shot);
+  const std::string reason = WritePngChecked(path, shot);
+  error = reason.empty() ? "" : path + ": cannot write screenshot: " + reason;
   return error.empty();
 }
 

@@ -22,7 +22,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/render/image.h"
+#include "engine/asset/image.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -70,7 +70,9 @@ class SdlWindow {
 
   /// Copies the back buffer (what was drawn since the last Present) into `out`, top row first.
   void ReadPixels(Image& out) const;
-  /// Writes the back buffer as a PNG; call before Present. Error text names the file.
+  /// Writes the back buffer as a PNG; call before Present. Every write is checked: false when
+  /// the file could not be written whole, with `error` = "<path>: cannot write screenshot:
+  /// <reason>".
   bool SaveScreenshot(const std::string& path, std::string& error);
 
  private:

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "engine/asset/image.h"
 #include "engine/core/math.h"
-#include "engine/render/image.h"
 #include "engine/render/mesh.h"
 
 namespace cs {

@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/asset/image.h"
 #include "engine/core/math.h"
-#include "engine/render/image.h"
 
 namespace cs {
 

@@ -6,6 +6,8 @@
 
 #include <ctime>
 #include <filesystem>
+#include <iterator>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -73,6 +75,35 @@ int QueryTexts(sqlite3* db, const char* sql, std::vector<std::string>& rows) {
   return rc;
 }
 
+// The columns of key_value as kSchemaSql creates them, in TableColumns' notation.
+constexpr std::string_view kSchemaColumns = "(key TEXT NOT NULL PRIMARY KEY, value NOT NULL)";
+
+// key_value's columns from PRAGMA table_info, as "(name [type] [NOT NULL] [PRIMARY KEY], ...)".
+// The upsert needs the key to be the whole primary key, and both columns keep NULL out.
+int TableColumns(sqlite3* db, std::string& out) {
+  out = "(";
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA table_info(key_value)", -1, &statement, nullptr);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+    const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
+    if (out.size() > 1) out += ", ";
+    out += name ? name : "";
+    if (type && *type) fmt::format_to(std::back_inserter(out), " {}", type);
+    if (sqlite3_column_int(statement, 3)) out += " NOT NULL";
+    // pk is the column's place in the primary key (1, 2, ...); 0 when it is not part of it.
+    if (const int pk = sqlite3_column_int(statement, 5); pk == 1)
+      out += " PRIMARY KEY";
+    else if (pk > 1)
+      fmt::format_to(std::back_inserter(out), " PRIMARY KEY #{}", pk);
+    rc = SQLITE_OK;
+  }
+  if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  sqlite3_finalize(statement);
+  out += ')';
+  return rc;
+}
+
 Attempt Failed(sqlite3* db, int rc) {
   Attempt a;
   a.transient = !IsBadFile(rc);
@@ -99,22 +130,24 @@ Attempt Check(sqlite3* db) {
   }
   if (int rc = QueryTexts(db, "PRAGMA user_version", rows); rc != SQLITE_OK) return Failed(db, rc);
   const std::string version = rows.empty() ? "?" : rows[0];
-  if (int rc = QueryTexts(db, "SELECT name FROM sqlite_master ORDER BY name", rows);
+  // Type and name: a view, index or trigger called key_value would pass a check of names alone,
+  // and then every write would fail while the file is never moved aside.
+  if (int rc =
+          QueryTexts(db, "SELECT type || ' ' || name FROM sqlite_master ORDER BY name, type", rows);
       rc != SQLITE_OK)
     return Failed(db, rc);
-  const bool ourTables = rows == std::vector<std::string>{"key_value"};
+  const bool ourTables = rows == std::vector<std::string>{"table key_value"};
   if (version != std::to_string(KeyValueStore::kSchemaVersion) || !ourTables) {
     return Rejected(db, StoreError::kForeignSchema,
-                    fmt::format("is not this game's store (schema version {}, tables [{}])",
+                    fmt::format("is not this game's store (schema version {}, objects [{}])",
                                 version, fmt::join(rows, ", ")));
   }
   // A table of the right name but other columns would fail every statement later on.
-  sqlite3_stmt* probe = nullptr;
-  const int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM key_value", -1, &probe, nullptr);
-  sqlite3_finalize(probe);
-  if (rc != SQLITE_OK)
+  std::string columns;
+  if (int rc = TableColumns(db, columns); rc != SQLITE_OK) return Failed(db, rc);
+  if (columns != kSchemaColumns)
     return Rejected(db, StoreError::kForeignSchema,
-                    "is not this game's store (" + Message(db, rc) + ")");
+                    "is not this game's store (key_value has columns " + columns + ")");
   Attempt good;
   good.db = db;
   return good;

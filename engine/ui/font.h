@@ -18,8 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/asset/image.h"
 #include "engine/core/math.h"
-#include "engine/render/image.h"
 
 struct stbtt_fontinfo;
 

@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/asset/image_file.h"
 #include "engine/core/field_json.h"
 #include "engine/core/log.h"
-#include "engine/render/image_file.h"
 
 namespace cs {
 namespace {

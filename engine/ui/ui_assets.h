@@ -5,7 +5,7 @@
 //
 // Names, as templates write them:
 // - sprite "icons/disc": the whole texture content/textures/icons/disc.png (another extension
-//   may be given: "icons/disc.jpg"). Read through stb_image (engine/render/image_file.h).
+//   may be given: "icons/disc.jpg"). Read through stb_image (engine/asset/image_file.h).
 // - sprite "hud#sound_on": the rectangle "sound_on" of the texture content/textures/hud.png, as
 //   listed in the sheet beside it, content/textures/hud.atlas.json:
 //     {"version": 1, "sprites": {"sound_on": [x, y, width, height], ...}}
@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/asset/image.h"
 #include "engine/core/math.h"
-#include "engine/render/image.h"
 #include "engine/ui/font.h"
 
 namespace cs {

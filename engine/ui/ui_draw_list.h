@@ -3,8 +3,8 @@
 // pixels (origin top-left, y down), in painter's order (first drawn first).
 #include <cstdint>
 #include <vector>
+#include "engine/asset/image.h"
 #include "engine/core/math.h"
-#include "engine/render/image.h"
 namespace cs {
 struct UiVertex {
   Vec2 position;  ///< [Units: px] from the top-left corner of the screen
@@ -21,6 +21,10 @@ struct UiDrawList {
   std::vector<UiVertex> vertices;
   std::vector<uint32_t> indices;
   std::vector<UiBatch> batches;
-  void Clear() { vertices.clear(); indices.clear(); batches.clear(); }  // keeps capacity
+  void Clear() {
+    vertices.clear();
+    indices.clear();
+    batches.clear();
+  }  // keeps capacity
 };
 }  // namespace cs

@@ -169,10 +169,28 @@ void GameManager::SaveProgress() {
   cs::KeyValueStore* store = cs::StoreSystem::Of(world());
   if (!store) return;
   const cs::Haptics* haptics = cs::Haptics::Of(world());
-  store->SetInt(saved_keys::kHaptic, haptics && haptics->enabled() ? 1 : 0);
-  store->SetInt(saved_keys::kSound, SoundManager::AllowSound ? 1 : 0);
-  store->SetInt(kCurrentIndexLevel, m_CurrentIndexLevel);
-  cs::log::Info("Progress saved at level index {}", m_CurrentIndexLevel);
+  std::string failed;  // keys whose write failed; the store has logged each one's reason
+  const auto save = [&](std::string_view key, int64_t value) {
+    if (store->SetInt(key, value)) return;
+    if (!failed.empty()) failed += ", ";
+    failed += key;
+  };
+  save(saved_keys::kHaptic, haptics && haptics->enabled() ? 1 : 0);
+  save(saved_keys::kSound, SoundManager::AllowSound ? 1 : 0);
+  save(kCurrentIndexLevel, m_CurrentIndexLevel);
+  if (!store->persistent()) {
+    cs::log::Error(
+        "Progress not saved: the store runs in memory, so level index {} lasts only "
+        "until quit",
+        m_CurrentIndexLevel);
+  } else if (!failed.empty()) {
+    cs::log::Error(
+        "Progress not saved: writing {} failed; the next start resumes from the last "
+        "progress saved",
+        failed);
+  } else {
+    cs::log::Info("Progress saved at level index {}", m_CurrentIndexLevel);
+  }
 }
 
 void GameManager::OnDestroyed() {

@@ -1,13 +1,8 @@
 // Analytics end to end: the program reports one start (when the back end is available) and one
 // end per run, in its trace and in the data folder's event file, the same bytes every run, and
 // nothing else however the levels go.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,24 +14,10 @@
 #include "game/flow/block_controller.h"
 #include "game/ui/result_screens.h"
 #include "tests/app/game_fixture.h"
+#include "tests/app/program_fixture.h"
 
 namespace cs::app {
 namespace {
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<nlohmann::json> ReadJsonLines(const fs::path& path) {
-  std::vector<nlohmann::json> lines;
-  std::istringstream in(ReadText(path));
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(nlohmann::json::parse(line));
-  return lines;
-}
 
 // The trace's analytics lines, as "frame event k=v".
 std::vector<std::string> TraceEvents(const std::vector<nlohmann::json>& trace) {
@@ -71,29 +52,7 @@ std::vector<std::string> ErrorLines(const std::vector<nlohmann::json>& trace) {
   return errors;
 }
 
-class AnalyticsProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("curveshot-analytics-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path Path(const std::string& name) const { return dir_ / name; }
-
-  // Runs the real binary in the test's folder; the exit status.
-  int Run(const std::string& args) const {
-    const std::string cmd = "cd '" + dir_.string() + "' && CURVESHOT_LOG_QUIET=1 '" +
-                            CURVESHOT_BINARY + "' " + args + " > /dev/null 2>&1 < /dev/null";
-    const int raw = std::system(cmd.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  }
-
-  fs::path dir_;
-};
+using AnalyticsProgramTest = ProgramFixture;
 
 TEST_F(AnalyticsProgramTest, ARunReportsItsStartAndItsEndTheSameWayEveryTime) {
   struct Case {
@@ -112,10 +71,10 @@ TEST_F(AnalyticsProgramTest, ARunReportsItsStartAndItsEndTheSameWayEveryTime) {
     const std::string data = std::string("D-") + c.answer;
     const std::string args =
         "--headless --frames 300 --trace t.jsonl --data-dir " + data + " --analytics " + c.answer;
-    ASSERT_EQ(Run(args), 0);
-    const std::string first = ReadText(Path("t.jsonl"));
-    ASSERT_EQ(Run(args), 0);
-    EXPECT_EQ(ReadText(Path("t.jsonl")), first) << "byte-identical traces";
+    ASSERT_EQ(Run(args).status, 0);
+    const std::string first = ReadFile(Path("t.jsonl"));
+    ASSERT_EQ(Run(args).status, 0);
+    EXPECT_EQ(ReadFile(Path("t.jsonl")), first) << "byte-identical traces";
 
     const std::vector<nlohmann::json> trace = ReadJsonLines(Path("t.jsonl"));
     EXPECT_EQ(TraceEvents(trace), c.trace);
@@ -136,7 +95,8 @@ TEST_F(AnalyticsProgramTest, ARunReportsItsStartAndItsEndTheSameWayEveryTime) {
 TEST_F(AnalyticsProgramTest, PlayingAndLosingALevelSendsNoEvents) {
   // Start the level, then stand still until the enemies reach the player.
   std::ofstream(Path("still.txt")) << "5 down 0.5 0.45\n6 up\n";
-  ASSERT_EQ(Run("--headless --frames 500 --input still.txt --trace t.jsonl --data-dir D"), 0);
+  ASSERT_EQ(Run("--headless --frames 500 --input still.txt --trace t.jsonl --data-dir D").status,
+            0);
   const std::vector<nlohmann::json> trace = ReadJsonLines(Path("t.jsonl"));
   bool lost = false;
   for (const auto& line : trace)

@@ -1,4 +1,5 @@
 // The curveshot program end to end: options, refusals, determinism, record and replay, quit.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -6,7 +7,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/options.h"
+#include "tests/app/program_fixture.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #pragma GCC diagnostic push
@@ -27,53 +28,8 @@
 namespace cs::app {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-struct RunResult {
-  int status = -1;
-  std::string err;
-};
-
 // A fresh folder per test, removed afterwards.
-class ProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("curveshot-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path Path(const std::string& name) const { return dir_ / name; }
-
-  // Runs the real binary with `args` (already shell-quoted where needed).
-  RunResult Run(const std::string& args, const std::string& env = "") const {
-    const fs::path err = dir_ / "stderr.txt";
-    const std::string cmd = "cd '" + dir_.string() + "' && " + env + " CURVESHOT_LOG_QUIET=1 '" +
-                            CURVESHOT_BINARY + "' " + args + " 2> '" + err.string() +
-                            "' > /dev/null < /dev/null";
-    RunResult r;
-    const int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.err = ReadFile(err);
-    return r;
-  }
-
-  fs::path dir_;
-};
+using ProgramTest = ProgramFixture;
 
 const char* kScript =
     "# a press and release that starts the level, background, then a short aim and a throw\n"
@@ -99,6 +55,9 @@ TEST(Options, RefusesBadCommandLinesWithOneLine) {
       {{"--analytics", "maybe"}, "--analytics"},
       {{"--width", "0"}, "--width"},
       {{"--headless", "--screenshot", "s.png", "--screenshot-frame", "1"}, "needs rendering"},
+      // Not "use the default": that would play, and save, the user's own progress.
+      {{"--data-dir", ""}, "--data-dir: must name a directory, got an empty value"},
+      {{"--data-dir="}, "--data-dir"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {"curveshot"};
@@ -131,12 +90,21 @@ TEST_F(ProgramTest, RefusesUnusablePathsBeforeAnyFrameAndWritesNothing) {
   WriteFile(Path("far.txt"), "1 down 1.5 0.5\n");
   WriteFile(Path("late.txt"), "9 down 0.5 0.5\n3 up\n");
   WriteFile(Path("afile"), "x");
+  fs::create_directories(Path("adir"));
+  WriteFile(Path("big.txt"), "");
+  fs::resize_file(Path("big.txt"), (16u << 20) + 1);
+  WriteFile(Path("token.txt"), "1 " + std::string(10'000'000, 'x') + "\n");
   struct Case {
     std::string args;
     std::string message;
   };
   const std::vector<Case> cases = {
       {"--input bad.txt", "bad.txt:2: unknown command 'hover'"},
+      {"--input /dev/zero", "/dev/zero: cannot read: a character device, not a regular file"},
+      {"--input adir", "adir: cannot read: Is a directory"},
+      {"--input big.txt", "big.txt: cannot read: larger than 16 MiB, the limit of an input script"},
+      {"--input token.txt",
+       "token.txt:1: unknown command '" + std::string(40, 'x') + "\xE2\x80\xA6'"},
       {"--input far.txt", "far.txt:1: x 1.5 is outside 0..1"},
       {"--input late.txt", "late.txt:2: frame 3 is smaller"},
       {"--input missing.txt", "missing.txt: cannot read"},
@@ -152,7 +120,8 @@ TEST_F(ProgramTest, RefusesUnusablePathsBeforeAnyFrameAndWritesNothing) {
 
     EXPECT_EQ(r.status, 2) << c.args;
     EXPECT_THAT(r.err, ::testing::HasSubstr(c.message)) << c.args;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err.substr(0, 200);
+    EXPECT_LT(r.err.size(), 200u) << "a short line: " << r.err.substr(0, 200);
     EXPECT_FALSE(fs::exists(Path("t.jsonl"))) << "a refused start leaves no trace: " << c.args;
   }
 }
@@ -239,6 +208,96 @@ TEST_F(ProgramTest, QuitEndsCleanlyAndRunsQuitHooksOnce) {
       ++count;
     EXPECT_EQ(count, 1u) << "quit hooks run exactly once";
     EXPECT_THAT(t, ::testing::EndsWith("\"ev\":\"quit\"}\n"));
+  }
+}
+
+TEST_F(ProgramTest, AStopBeforeTheFirstFrameEndsCleanly) {
+  ::setenv("CURVESHOT_LOG_QUIET", "1", 1);
+  const fs::path trace = Path("t.jsonl");
+  struct Case {
+    const char* name;
+    // The signal is sent the moment the process exists, blocked until the program is ready
+    // for it, as a launcher that must not lose it does; otherwise it is sent as soon as the
+    // program has opened its trace, while it builds its world or plays its first frames.
+    bool sentAtOnce;
+  };
+  for (const Case c : {Case{"at once", true}, Case{"once the trace is open", false}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Path("data"));
+    fs::remove(trace);
+    sigset_t term, old;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    // Blocked before the fork, so the child cannot take the signal before it has exec'ed.
+    if (c.sentAtOnce) ::pthread_sigmask(SIG_BLOCK, &term, &old);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::execl(CURVESHOT_BINARY, CURVESHOT_BINARY, "--headless", "--frames", "600", "--data-dir",
+              Path("data").c_str(), "--trace", trace.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (c.sentAtOnce) ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    for (int i = 0; !c.sentAtOnce && i < 2000 && !fs::exists(trace); ++i)
+      ::usleep(1000);
+    ::kill(pid, SIGTERM);
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    ASSERT_TRUE(WIFEXITED(raw)) << "killed by signal " << WTERMSIG(raw);
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    if (c.sentAtOnce) {
+      EXPECT_FALSE(fs::exists(trace)) << "stopped before anything was written";
+      EXPECT_FALSE(fs::exists(Path("data")));
+      continue;
+    }
+    const std::vector<nlohmann::json> lines = ReadJsonLines(trace);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()["ev"], "quit");
+    EXPECT_LT(lines.back()["frame"], 600) << "the stop ended the run";
+    EXPECT_THAT(ReadFile(trace), ::testing::HasSubstr("Progress saved")) << "the quit hooks ran";
+  }
+}
+
+TEST_F(ProgramTest, RefusesAGameWithoutLevelsAndALevelOutOfRange) {
+  fs::copy(fs::path(CURVESHOT_SOURCE_DIR) / "content", Path("empty"), fs::copy_options::recursive);
+  const fs::path scenePath = Path("empty/scenes/game.json");
+  nlohmann::json scene = nlohmann::json::parse(ReadFile(scenePath));
+  size_t shipped = 0;  // levels of the shipped game
+  int managers = 0;
+  for (nlohmann::json& object : scene["objects"]) {
+    if (!object.contains("components")) continue;
+    for (nlohmann::json& component : object["components"]) {
+      if (component["type"] != "GameManager") continue;
+      ++managers;
+      shipped = component["fields"]["m_Levels"].size();
+      component["fields"]["m_Levels"] = nlohmann::json::array();
+    }
+  }
+  ASSERT_EQ(managers, 1);
+  ASSERT_GT(shipped, 0u);
+  WriteFile(scenePath, scene.dump(2));
+
+  const std::string empty =
+      "scenes/game.json: m_Levels of 'Game' (GameManager) is empty; list at least one level "
+      "template there";
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"--content empty", empty},
+      {"--content empty --level 0", empty},
+      {"--level 99", "--level 99: the game has levels 0 to " + std::to_string(shipped - 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const RunResult r =
+        Run("--headless --frames 3 --data-dir data --trace t.jsonl --dump d.jsonl --dump-at 1 " +
+            c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "curveshot: " + c.message + "\n");
+    EXPECT_FALSE(fs::exists(Path("t.jsonl"))) << "a refused start leaves no output";
+    EXPECT_FALSE(fs::exists(Path("d.jsonl")));
   }
 }
 

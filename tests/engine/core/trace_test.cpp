@@ -349,14 +349,18 @@ TEST(Trace, WriteFailureIsRememberedAndNotLogged) {
   auto trace = OpenOrFail("/dev/full");
   ASSERT_NE(trace, nullptr);
   EXPECT_FALSE(trace->failed());
+  EXPECT_EQ(trace->error(), "");
   log::Info("does not fit");
   EXPECT_TRUE(trace->failed());
+  EXPECT_EQ(trace->error(), "/dev/full: cannot write trace: No space left on device");
   StateFields state;
   state.Int("x", 1);
   trace->PublishState(state);
   trace->Analytics("e", {});
   trace->Quit();
   EXPECT_TRUE(trace->failed());
+  EXPECT_EQ(trace->error(), "/dev/full: cannot write trace: No space left on device")
+      << "the first failure is the one kept";
   const std::vector<LogLine> expected = {{LogLevel::kInfo, "does not fit"}};
   EXPECT_EQ(capture.lines(), expected);
 }

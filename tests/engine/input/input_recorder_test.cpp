@@ -135,16 +135,20 @@ TEST(InputRecorderTest, ReportsAPathItCannotWrite) {
   struct Case {
     std::string path;
     std::string reason;
+    bool opens;  // the file opens, and the failure comes with the first write
   };
   const std::vector<Case> cases = {
-      {testing::TempDir() + "no-such-dir/rec.txt", "No such file or directory"},
-      {testing::TempDir(), "Is a directory"},
-      {"/dev/full", "No space left on device"},  // opens, but the first write fails
+      {testing::TempDir() + "no-such-dir/rec.txt", "No such file or directory", false},
+      {testing::TempDir(), "Is a directory", false},
+      {"/dev/full", "No space left on device", true},
   };
   for (const Case& c : cases) {
     InputRecorder::Result r = InputRecorder::Open(c.path);
-    EXPECT_EQ(r.error, c.path + ": cannot write: " + c.reason);
+    const std::string error = c.path + ": cannot write recording: " + c.reason;
+    EXPECT_EQ(r.error, c.opens ? "" : error);
+    EXPECT_EQ(r.recorder.error(), c.opens ? error : "");
     EXPECT_FALSE(r.recorder.isOpen()) << c.path;
+    EXPECT_EQ(r.recorder.Close(), !c.opens) << "Close reports the failed write: " << c.path;
     // A closed recorder still hands out the positions a replay would see.
     EXPECT_EQ(r.recorder.Down(0, {180, 0}, {540, 960}),
               glm::vec2(InputRecorder::CanonicalFraction(1.0f / 3.0f) * 540, 0));

@@ -1,6 +1,10 @@
 #include "engine/input/input_script.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -48,6 +52,8 @@ TEST(InputScriptTest, AcceptsCommentsBlankLinesTabsAndEveryCommand) {
   EXPECT_TRUE(ParseInputScript("", "empty.txt").ok());
 }
 
+const std::string kEllipsis = "\xE2\x80\xA6";  // U+2026
+
 TEST(InputScriptTest, ReportsTheFirstBadLine) {
   struct Case {
     std::string text;
@@ -81,6 +87,19 @@ TEST(InputScriptTest, ReportsTheFirstBadLine) {
       {"0 down 0 0\n1 down 0 0",
        "input.txt:2: down while a touch is held (the down on line 1 has no up yet)"},
       {"0 hover\n-1 x", "input.txt:1: unknown command 'hover'"},
+      // A huge field is quoted by its first 40 bytes, never cutting a character in two.
+      {"0 " + std::string(10'000'000, 'z'),
+       "input.txt:1: unknown command '" + std::string(40, 'z') + kEllipsis + "'"},
+      {std::string(5'000, '9') + " quit",
+       "input.txt:1: frame '" + std::string(40, '9') + kEllipsis + "' is too large"},
+      {"0 down 0." + std::string(5'000, '5') + "x 0",
+       "input.txt:1: x '0." + std::string(38, '5') + kEllipsis + "' is not a number"},
+      {"0 down 1" + std::string(5'000, '0') + " 0",
+       "input.txt:1: x 1" + std::string(39, '0') + kEllipsis + " is outside 0..1"},
+      {"0 " + std::string(39, 'a') + "\xC3\xA9tre",
+       "input.txt:1: unknown command '" + std::string(39, 'a') + kEllipsis + "'"},
+      {"0 " + std::string(38, 'a') + "\xC3\xA9",
+       "input.txt:1: unknown command '" + std::string(38, 'a') + "\xC3\xA9'"},
   };
   for (const Case& c : cases) {
     const ScriptResult r = ParseInputScript(c.text, "input.txt");
@@ -98,6 +117,39 @@ TEST(InputScriptTest, LoadNamesThePathInItsErrors) {
   EXPECT_EQ(LoadInputScript(path).error, path + ": cannot read: No such file or directory");
   EXPECT_EQ(LoadInputScript(testing::TempDir()).error,
             testing::TempDir() + ": cannot read: Is a directory");
+}
+
+TEST(InputScriptTest, LoadReadsOnlyRegularFilesUpToTheLimit) {
+  const std::string dir =
+      testing::TempDir() + "input_script_test_kinds-" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = dir + "/big.txt";
+  std::ofstream(big) << "0 quit\n";
+  std::filesystem::resize_file(big, kMaxInputScriptBytes + 1);
+  const std::string limit = dir + "/limit.txt";  // exactly the limit: read
+  std::ofstream(limit) << "0 quit\n";
+  std::filesystem::resize_file(limit, kMaxInputScriptBytes);
+
+  struct Case {
+    std::string path;
+    std::string error;  // after "<path>: cannot read: "
+  };
+  const std::vector<Case> cases = {
+      {"/dev/zero", "a character device, not a regular file"},
+      {fifo, "a pipe, not a regular file"},
+      {dir, "Is a directory"},
+      {big, "larger than 16 MiB, the limit of an input script"},
+  };
+  for (const Case& c : cases) {
+    // A FIFO without a writer would block a plain open; /dev/zero would be read forever.
+    EXPECT_EQ(LoadInputScript(c.path).error, c.path + ": cannot read: " + c.error);
+  }
+  // Its padding is NUL bytes, no frame number: the file was read to the end and parsed.
+  EXPECT_EQ(LoadInputScript(limit).error, limit + ":2: frame '" + std::string(40, '\0') +
+                                              kEllipsis + "' is not a non-negative integer");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ScriptedInputTest, AppliesEachFrameInOrderAndCatchesUpOnSkippedFrames) {

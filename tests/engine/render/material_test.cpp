@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/asset/image_file.h"
 #include "engine/core/log.h"
-#include "engine/render/image_file.h"
 #include "engine/render/material.h"
 
 namespace cs {

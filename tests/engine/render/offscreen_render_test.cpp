@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/asset/image_file.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/render/camera.h"
 #include "engine/render/debug_overlay.h"
-#include "engine/render/image_file.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"

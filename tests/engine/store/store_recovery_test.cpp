@@ -104,6 +104,37 @@ TEST(StoreRecovery, BadFilesAreMovedAsideAndPlayStartsFromDefaults) {
                       "INSERT INTO scores VALUES ('ada', 3);");
        },
        StoreError::kForeignSchema},
+      // Right name, wrong object: each would pass a check of names, then fail every write.
+      {"a view named key_value",
+       [](const TempDir& d) {
+         MakeDatabase(d.File("curveshot.db"),
+                      "CREATE VIEW key_value AS SELECT 'coins' AS key, 7 AS value;"
+                      "PRAGMA user_version = 1;");
+       },
+       StoreError::kForeignSchema},
+      {"a key_value table without its primary key",
+       [](const TempDir& d) {
+         MakeDatabase(d.File("curveshot.db"),
+                      "CREATE TABLE key_value (key TEXT NOT NULL, value NOT NULL);"
+                      "INSERT INTO key_value VALUES ('coins', 7); PRAGMA user_version = 1;");
+       },
+       StoreError::kForeignSchema},
+      {"a key_value table with other columns",
+       [](const TempDir& d) {
+         MakeDatabase(d.File("curveshot.db"),
+                      "CREATE TABLE key_value (key TEXT PRIMARY KEY NOT NULL, value NOT NULL, "
+                      "owner TEXT NOT NULL) WITHOUT ROWID;"
+                      "INSERT INTO key_value VALUES ('coins', 7, 'ada'); PRAGMA user_version = 1;");
+       },
+       StoreError::kForeignSchema},
+      {"our table with a trigger on it",
+       [](const TempDir& d) {
+         MakeDatabase(d.File("curveshot.db"),
+                      std::string(kOurSchema) +
+                          "CREATE TRIGGER key_value AFTER INSERT ON key_value BEGIN "
+                          "SELECT RAISE(ABORT, 'no'); END; PRAGMA user_version = 1;");
+       },
+       StoreError::kForeignSchema},
       {"a newer schema version",
        [](const TempDir& d) {
          MakeDatabase(d.File("curveshot.db"), std::string(kOurSchema) + "PRAGMA user_version = 2;" +

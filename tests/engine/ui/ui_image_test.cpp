@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "../content/content_fixture.h"
+#include "engine/asset/image_file.h"
 #include "engine/core/log.h"
-#include "engine/render/image_file.h"
 #include "engine/tween/tween_system.h"
 #include "ui_rig.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/render/image.h"
+#include "engine/asset/image.h"
 
 namespace cs {
 

@@ -1,4 +1,4 @@
-#include "engine/render/image_file.h"
+#include "engine/asset/image_file.h"
 
 #include <cstring>
 
