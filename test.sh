@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything twice (release, and Debug under ASan + UBSan) and runs
-# every test of both builds. Both suites always run; the exit status is
-# non-zero if either build or any test failed.
+# Builds and tests three ways: release; Debug under ASan + UBSan (which also runs the soak, a
+# bot playing every level); and the libFuzzer targets under clang (a short seeded run of each,
+# then a replay of every input that once crashed one). All suites always run; the exit status
+# is non-zero if any build or test failed.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -17,12 +18,14 @@ summary=()
 run_preset() {
   local preset="$1"
   local log="build/${preset}/ctest.log"
+  local started="${SECONDS}"
 
   echo "=== ${preset}: configure and build"
   if ! cmake --preset "${preset}" || ! cmake --build --preset "${preset}"; then
     summary+=("${preset}: build failed")
     return 1
   fi
+  local built=$((SECONDS - started))
 
   echo "=== ${preset}: tests"
   # Quiet logs, no sound device, and a real GL context without a display.
@@ -33,12 +36,14 @@ run_preset() {
 
   local line
   line="$(grep -E 'tests passed|No tests were found' "${log}" | tail -n 1 || true)"
-  summary+=("${preset}: ${line:-ctest gave no summary (exit status ${status})}")
+  line="${line:-ctest gave no summary (exit status ${status})}"
+  summary+=("${preset}: ${line} (build ${built} s, tests $((SECONDS - started - built)) s)")
   return "${status}"
 }
 
 run_preset release || failed=1
 run_preset sanitize || failed=1
+run_preset fuzz || failed=1
 
 echo "=== summary"
 printf '%s\n' "${summary[@]}"
