@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A long soak, for a person: the seeded bot of tests/soak/ plays every level for MINUTES
 # minutes in the sanitize build (ASan + UBSan), then prints the heap balance per level and any
-# failure. Further arguments go to the soak program (--seed S, --session-frames F, --slack B,
-# --start K,K..., --verbose).
+# failure. Further arguments go to the soak program (--seed S, --session-frames F (here 6000
+# unless given), --slack B, --start K,K..., --verbose).
 #
 #   tools/soak.sh MINUTES [SOAK OPTIONS...]
 #

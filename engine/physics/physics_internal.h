@@ -6,10 +6,14 @@
 
 // Bullet's btBoxShape::getPlane trips GCC's uninitialised-use analysis when its vtable is
 // emitted here (we derive from it); the warning is about Bullet's code, not ours.
+#if defined(__clang__)
+#include <btBulletDynamicsCommon.h>
+#else
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <btBulletDynamicsCommon.h>
 #pragma GCC diagnostic pop
+#endif
 
 #include <cstdint>
 #include <memory>

@@ -490,7 +490,9 @@ int main(int argc, char** argv) {
   app.add_option("--frames", options.frames, "stop after this many frames in all")
       ->check(CLI::PositiveNumber);
   app.add_option("--seed", options.seed, "seed of the bot and of the game");
+  // The last one given counts, so that a wrapper's default can be overridden after it.
   app.add_option("--session-frames", options.sessionFrames, "frames of each session (2000)")
+      ->take_last()
       ->check(CLI::PositiveNumber);
   app.add_option("--slack", options.slack,
                  "heap blocks a visit may hold beyond the session's middle visit of its level")
