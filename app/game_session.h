@@ -10,6 +10,7 @@
 //   session->Up();
 //   session->Frame();
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +35,10 @@ class GameSession {
     /// When not empty: the game manager plays these level templates (paths under the content
     /// folder) instead of its authored list.
     std::vector<std::string> levels;
+    /// When not empty: every touch given to the session is also written to this file as an
+    /// input script line, so that `curveshot --input FILE` (on content that lists the same
+    /// levels) replays the session (pictures of a scripted win, bug reports from tests).
+    std::string scriptPath;
     /// Runs after scene 0 was loaded (its creation hooks have run), before the first frame.
     std::function<void(World&)> onLoaded;
     /// How the store opens its database (tests inject I/O faults through it).
@@ -70,7 +75,10 @@ class GameSession {
     Vec2 px{0};
   };
 
+  void Script(const char* command, const Vec2* fraction);
+
   GameContent content_;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> script_{nullptr, &std::fclose};
   std::unique_ptr<World> world_;
   std::vector<PendingTouch> pending_;
   int64_t frame_ = 0;

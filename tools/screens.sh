@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Regenerates docs/screens/: offscreen screenshots (Mesa, no window) of the main menu, the aim
-# held, the lose screen, the settings panel and the overdraw view, at 540x960.
+# held, a boss battle with the shot counter, the win screen, the lose screen, the settings panel
+# and the overdraw view, at 540x960.
 #
 #   tools/screens.sh
 #
 # Each picture is one run of the real program on the shipped content with an input script from
 # tools/screens/; the settings panel and the overdraw view play a copy of the content in which
 # the panel starts shown or the camera's overdraw switch starts on, as the inspector (F1) would
-# turn them on by hand.
+# turn them on by hand. The win and the boss battle replay the winning touches that the campaign
+# test's solver finds (CURVESHOT_WIN_SCRIPTS), on a copy of the content that lists only that
+# level; the picture is taken a fixed time after the trace shows the moment.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "${root}"
 scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target curveshot
+cmake --build --preset release --target curveshot app_tests
 
 bin="build/release/app/curveshot"
 out="docs/screens"
@@ -49,7 +52,44 @@ PY
   echo "${dir}"
 }
 
+# A copy of the content whose game plays only levels/level_NN.json.
+only_level() {
+  local n="$1" dir="${work}/level_$1"
+  rm -rf "${dir}"
+  cp -r content "${dir}"
+  python3 - "${dir}/scenes/game.json" "levels/level_${n}.json" <<'PY'
+import sys
+path, level = sys.argv[1:]
+text = open(path).read()
+start = text.index('"m_Levels": [')
+end = text.index(']', start)
+open(path, "w").write(text[:start] + '"m_Levels": ["' + level + '"]' + text[end + 1:])
+PY
+  echo "${dir}"
+}
+
+# The first frame whose trace state line matches the pattern.
+first_frame() {
+  grep -m1 -E "$2" "$1" | sed -E 's/^\{"frame":([0-9]+).*/\1/'
+}
+
+mkdir -p "${work}/wins"
+CURVESHOT_LOG_QUIET=1 CURVESHOT_WIN_SCRIPTS="${work}/wins" build/release/tests/app_tests \
+  --gtest_filter='CampaignTest.EveryShippedLevelCanBeWonByAimingWell' >/dev/null
+
+# replay NAME LEVEL PATTERN FRAMES_AFTER: a picture FRAMES_AFTER frames after the pattern.
+replay() {
+  local name="$1" n="$2" pattern="$3" after="$4" content frame
+  content="$(only_level "${n}")"
+  "${bin}" --headless --frames 4000 --content "${content}" --data-dir "${work}/trace-data" \
+    --input "${work}/wins/level_${n}.txt" --trace "${work}/trace.jsonl" 2>/dev/null
+  frame="$(first_frame "${work}/trace.jsonl" "${pattern}")"
+  shot "${name}" $((frame + after)) --content "${content}" --input "${work}/wins/level_${n}.txt"
+}
+
 shot menu 60
+replay boss 05 '"limitShoot":[1-9][0-9]*,"hud":"BOSS_BATTLE"' 45
+replay win 01 '"winShown":true' 40
 shot aim 140 --input tools/screens/aim.txt
 shot lose 460 --input tools/screens/lose.txt
 settings="$(patched settings templates/ui/settings_panel.json \

@@ -433,6 +433,9 @@ TEST_F(CampaignTest, EveryShippedLevelCanBeWonByAimingWell) {
     SetUp();
     GameSession::Config config;
     config.levels = {level};
+    // tools/screens.sh asks for the winning touches, to replay them in pictures.
+    if (const char* dir = std::getenv("CURVESHOT_WIN_SCRIPTS"))
+      config.scriptPath = std::string(dir) + "/" + fs::path(level).stem().string() + ".txt";
     Play(config);
     LogCapture log;
     Record record;
