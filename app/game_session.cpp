@@ -1,7 +1,5 @@
 #include "app/game_session.h"
 
-#include <charconv>
-
 #include "engine/audio/audio_system.h"
 #include "engine/content/scene_manager.h"
 #include "engine/core/time.h"
@@ -43,11 +41,12 @@ std::unique_ptr<GameSession> GameSession::Start(const Config& config,
   if (config.onLoaded) config.onLoaded(world);
   session->pending_.reserve(8);
   if (!config.scriptPath.empty()) {
-    session->script_.reset(std::fopen(config.scriptPath.c_str(), "wb"));
-    if (!session->script_) {
-      errors.push_back(config.scriptPath + ": cannot write the session's script");
+    InputRecorder::Result opened = InputRecorder::Open(config.scriptPath);
+    if (!opened.ok()) {
+      errors.push_back(opened.error);
       return nullptr;
     }
+    session->recorder_ = std::move(opened.recorder);
   }
   return session;
 }
@@ -58,34 +57,25 @@ GameSession::~GameSession() {
   world_->DestroyAll();
 }
 
-void GameSession::Script(const char* command, const Vec2* fraction) {
-  if (!script_) return;
-  // The touch applies at the start of the next frame, whose index is the frames run so far.
-  std::fprintf(script_.get(), "%lld %s", static_cast<long long>(frame_), command);
-  if (fraction) {
-    // Shortest round-trip text: the replay reads back the very same floats.
-    char x[32], y[32];
-    *std::to_chars(x, x + sizeof x - 1, fraction->x).ptr = '\0';
-    *std::to_chars(y, y + sizeof y - 1, fraction->y).ptr = '\0';
-    std::fprintf(script_.get(), " %s %s", x, y);
-  }
-  std::fputc('\n', script_.get());
-}
-
+// While recording, the touch is given at the position its replay will read back (the recorder
+// writes fractions with 6 decimals), so the script replays this very session. The touch
+// applies at the start of the next frame, whose index is the frames run so far.
 void GameSession::Down(float x, float y) {
-  const Vec2 f(x, y);
-  Script("down", &f);
-  pending_.push_back({0, f * world_->input().screenSize()});
+  const Vec2 screen = world_->input().screenSize();
+  Vec2 px = Vec2(x, y) * screen;
+  if (recorder_.isOpen()) px = recorder_.Down(frame_, px, screen);
+  pending_.push_back({0, px});
 }
 
 void GameSession::Move(float x, float y) {
-  const Vec2 f(x, y);
-  Script("move", &f);
-  pending_.push_back({1, f * world_->input().screenSize()});
+  const Vec2 screen = world_->input().screenSize();
+  Vec2 px = Vec2(x, y) * screen;
+  if (recorder_.isOpen()) px = recorder_.Move(frame_, px, screen);
+  pending_.push_back({1, px});
 }
 
 void GameSession::Up() {
-  Script("up", nullptr);
+  recorder_.Up(frame_);
   pending_.push_back({2, Vec2(0)});
 }
 
@@ -114,6 +104,7 @@ void GameSession::Frames(int count) {
 }
 
 void GameSession::Background() {
+  recorder_.Background(frame_);
   world_->RunPauseHooks(true);
   resumeNextFrame_ = true;
 }

@@ -10,7 +10,6 @@
 //   session->Up();
 //   session->Frame();
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +18,7 @@
 #include "app/game_world.h"
 #include "engine/core/math.h"
 #include "engine/core/world.h"
+#include "engine/input/input_recorder.h"
 
 namespace cs::app {
 
@@ -35,9 +35,9 @@ class GameSession {
     /// When not empty: the game manager plays these level templates (paths under the content
     /// folder) instead of its authored list.
     std::vector<std::string> levels;
-    /// When not empty: every touch given to the session is also written to this file as an
-    /// input script line, so that `curveshot --input FILE` (on content that lists the same
-    /// levels) replays the session (pictures of a scripted win, bug reports from tests).
+    /// When not empty: the session's touches and trips to the background are recorded to this
+    /// file as an input script (InputRecorder), so that `curveshot --input FILE` on content
+    /// that lists the same levels replays the session (pictures of a scripted win).
     std::string scriptPath;
     /// Runs after scene 0 was loaded (its creation hooks have run), before the first frame.
     std::function<void(World&)> onLoaded;
@@ -75,10 +75,8 @@ class GameSession {
     Vec2 px{0};
   };
 
-  void Script(const char* command, const Vec2* fraction);
-
   GameContent content_;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> script_{nullptr, &std::fclose};
+  InputRecorder recorder_;  ///< closed unless Config::scriptPath was given
   std::unique_ptr<World> world_;
   std::vector<PendingTouch> pending_;
   int64_t frame_ = 0;

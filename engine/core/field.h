@@ -251,6 +251,13 @@ void Field(FieldVisitor& v, std::string_view name, T& value, FieldLimits limits)
 
 /// The name of an enum value, or "" when it has none.
 std::string_view EnumName(std::span<const EnumEntry> entries, int32_t value);
+/// The name of a member of an enum that has EnumTraits, or "" when the value names none.
+template <class E>
+requires std::is_enum_v<E> std::string_view EnumName(E value) {
+  return EnumName(EnumTraits<E>::kEntries, static_cast<int32_t>(value));
+}
+/// Every member's name in order, joined by `separator`, for messages that list the choices.
+std::string EnumNameList(std::span<const EnumEntry> entries, std::string_view separator);
 /// The value of an enum name; false when the name is unknown.
 bool EnumValue(std::span<const EnumEntry> entries, std::string_view name, int32_t& value);
 

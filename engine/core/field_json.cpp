@@ -116,30 +116,39 @@ std::string JsonPointerKey(std::string_view key) {
 }
 
 bool JsonDepthWithin(const nlohmann::json& json, int limit, std::string& pointer) {
-  struct Frame {
+  if (!json.is_structured()) return true;
+  // Depth first with a stack of the arrays and objects being walked, so the stack is the path:
+  // no per-value work beyond the walk itself, and the pointer is built only on failure.
+  struct Level {
     const nlohmann::json* value;
-    int depth;
-    std::string pointer;
+    nlohmann::json::const_iterator next;   // the next child to look at
+    nlohmann::json::const_iterator taken;  // the child being walked below this level
   };
-  std::vector<Frame> stack;
-  stack.push_back({&json, 1, ""});
+  std::vector<Level> stack;
+  stack.reserve(static_cast<size_t>(std::clamp(limit, 0, 1024)) + 1);
+  stack.push_back({&json, json.cbegin(), json.cend()});
   while (!stack.empty()) {
-    Frame f = std::move(stack.back());
-    stack.pop_back();
-    if (!f.value->is_structured()) continue;
-    if (f.depth > limit) {
-      pointer = f.pointer.empty() ? "/" : f.pointer;
+    if (static_cast<int>(stack.size()) > limit) {
+      pointer.clear();
+      for (size_t i = 0; i + 1 < stack.size(); ++i) {
+        const Level& l = stack[i];
+        pointer += "/";
+        pointer += l.value->is_object() ? JsonPointerKey(l.taken.key())
+                                        : std::to_string(std::distance(l.value->cbegin(), l.taken));
+      }
+      if (pointer.empty()) pointer = "/";
       return false;
     }
-    if (f.value->is_object()) {
-      for (auto it = f.value->begin(); it != f.value->end(); ++it)
-        if (it.value().is_structured())
-          stack.push_back({&it.value(), f.depth + 1, f.pointer + "/" + JsonPointerKey(it.key())});
-    } else {
-      for (size_t i = 0; i < f.value->size(); ++i)
-        if ((*f.value)[i].is_structured())
-          stack.push_back({&(*f.value)[i], f.depth + 1, f.pointer + "/" + std::to_string(i)});
+    Level& top = stack.back();
+    while (top.next != top.value->cend() && !top.next->is_structured())
+      ++top.next;
+    if (top.next == top.value->cend()) {
+      stack.pop_back();
+      continue;
     }
+    top.taken = top.next++;
+    const nlohmann::json& child = *top.taken;
+    stack.push_back({&child, child.cbegin(), child.cend()});
   }
   return true;
 }
@@ -186,15 +195,6 @@ bool WithinLimits(double value, const FieldRef& field, const std::string& pointe
   context.Error(pointer, NumberText(value) + " is out of range (" + NumberText(field.minValue) +
                              " to " + NumberText(field.maxValue) + ")");
   return false;
-}
-
-std::string EnumChoices(std::span<const EnumEntry> entries) {
-  std::string out;
-  for (const EnumEntry& e : entries) {
-    if (!out.empty()) out += ", ";
-    out += e.name;
-  }
-  return out;
 }
 
 }  // namespace
@@ -260,7 +260,7 @@ void FieldFromJson(const nlohmann::json& j, const FieldRef& field, const std::st
         if (number < INT32_MIN || number > INT32_MAX ||
             EnumName(field.enumEntries, static_cast<int32_t>(number)).empty()) {
           context.Error(pointer, "unknown value " + j.dump() +
-                                     " (one of: " + EnumChoices(field.enumEntries) + ")");
+                                     " (one of: " + EnumNameList(field.enumEntries, ", ") + ")");
           return;
         }
         field.as<int32_t>() = static_cast<int32_t>(number);
@@ -270,7 +270,7 @@ void FieldFromJson(const nlohmann::json& j, const FieldRef& field, const std::st
       int32_t value = 0;
       if (!EnumValue(field.enumEntries, j.get<std::string>(), value)) {
         context.Error(pointer, "unknown value '" + j.get<std::string>() +
-                                   "' (one of: " + EnumChoices(field.enumEntries) + ")");
+                                   "' (one of: " + EnumNameList(field.enumEntries, ", ") + ")");
         return;
       }
       field.as<int32_t>() = value;

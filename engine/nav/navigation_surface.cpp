@@ -20,6 +20,10 @@ constexpr Vec3 kPathEndExtents{1.0f, 1.0f, 1.0f};
 constexpr int kMaxPathPolys = 256;
 constexpr int kMaxPathCorners = 64;
 
+NavMeshBuildSettings SettingsOf(const NavigationSurface& s) {
+  return {s.agentRadius, s.agentHeight, s.maxClimb, s.maxSlope, s.cellSize, s.cellHeight};
+}
+
 }  // namespace
 
 NavigationSurface::NavigationSurface() = default;
@@ -52,10 +56,8 @@ bool NavigationSurface::BuildNavMesh() {
   for (const std::string& shapeless : geometry.shapelessObstacles)
     log::Warn("NAV: [{}] obstacle has no size and no mesh renderer; it carves nothing from '{}'",
               shapeless, path);
-  const NavMeshBuildSettings settings{agentRadius, agentHeight, maxClimb,
-                                      maxSlope,    cellSize,    cellHeight};
   RecastLogContext ctx(path);
-  NavMeshTile tile = BuildNavMeshTile(geometry, settings, ctx);
+  NavMeshTile tile = BuildNavMeshTile(geometry, SettingsOf(*this), ctx);
 
   std::vector<NavigationAgent*> riders;
   DetachAgents(&riders);
@@ -76,9 +78,7 @@ bool NavigationSurface::BuildNavMesh() {
 std::string NavigationSurface::CheckFloor() const {
   NavGeometry geometry;
   CollectNavFloor(object(), geometry);
-  const NavMeshBuildSettings settings{agentRadius, agentHeight, maxClimb,
-                                      maxSlope,    cellSize,    cellHeight};
-  return CheckNavGeometry(geometry, settings);
+  return CheckNavGeometry(geometry, SettingsOf(*this));
 }
 
 void NavigationSurface::ClearNavMesh() {

@@ -243,23 +243,31 @@ void DebugOverlay::DrawInspector(World& world) {
   ImGui::End();
 }
 
+// One small button per command of `c`, on the current line. Commands run here, in the render
+// phase after the scene was drawn; what they change shows from the next frame on.
+void DebugOverlay::DrawCommandButtons(Component& c) {
+  ImGui::PushID(&c);
+  for (const std::string_view command : c.commands()) {
+    const std::string label(command);
+    if (ImGui::SmallButton(label.c_str())) c.OnMessage(command);
+    ImGui::SameLine();
+  }
+  ImGui::PopID();
+}
+
 // Every component that offers commands, anywhere in the scene (panels, diagnostics, the
 // game-state holder), one line each: its object, its type and a button per command.
 void DebugOverlay::DrawCommands(SceneObject& object) {
   for (size_t i = 0; i < object.componentCount(); ++i) {
     Component* c = object.component(i);
     if (!c || c->commands().empty()) continue;
-    ImGui::PushID(c);
     const std::string path = object.Path();
     ImGui::TextUnformatted(path.c_str());
     ImGui::SameLine();
     ImGui::TextDisabled("%.*s", static_cast<int>(c->typeName().size()), c->typeName().data());
-    for (const std::string_view command : c->commands()) {
-      ImGui::SameLine();
-      const std::string label(command);
-      if (ImGui::SmallButton(label.c_str())) c->OnMessage(command);
-    }
-    ImGui::PopID();
+    ImGui::SameLine();
+    DrawCommandButtons(*c);
+    ImGui::NewLine();
   }
   for (size_t i = 0; i < object.childCount(); ++i)
     DrawCommands(*object.child(i));
@@ -296,16 +304,10 @@ void DebugOverlay::DrawDetails(SceneObject& o) {
     ImGui::Separator();
     ImGui::Text("%.*s%s", static_cast<int>(c->typeName().size()), c->typeName().data(),
                 c->enabled() ? "" : "  (disabled)");
-    // Commands run here, in the render phase after the scene was drawn; what they change shows
-    // from the next frame on.
-    for (const std::string_view command : c->commands()) {
-      ImGui::PushID(c);
-      const std::string label(command);
-      if (ImGui::SmallButton(label.c_str())) c->OnMessage(command);
-      ImGui::PopID();
-      ImGui::SameLine();
+    if (!c->commands().empty()) {
+      DrawCommandButtons(*c);
+      ImGui::NewLine();
     }
-    if (!c->commands().empty()) ImGui::NewLine();
     c->DescribeFields(lines);
     ImGui::TextDisabled("  live state");
     c->DescribeState(lines);

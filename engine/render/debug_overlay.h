@@ -79,6 +79,7 @@ class DebugOverlay : public WorldSystem {
   DebugOverlay() = default;
   void DrawInspector(World& world);
   void DrawCommands(SceneObject& object);
+  void DrawCommandButtons(Component& component);
   void DrawTree(SceneObject& object);
   void DrawDetails(SceneObject& object);
   void DrawGizmoLines(World& world);

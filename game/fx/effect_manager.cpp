@@ -11,10 +11,6 @@ namespace {
 
 constexpr std::string_view kCommands[] = {"HideEffectAll", "RefreshLabels"};
 
-std::string_view KindName(TypeEffect type) {
-  return cs::EnumName(cs::EnumTraits<TypeEffect>::kEntries, static_cast<int32_t>(type));
-}
-
 }  // namespace
 
 void EffectManager::DescribeFields(cs::FieldVisitor& v) {
@@ -25,7 +21,7 @@ void EffectManager::DescribeFields(cs::FieldVisitor& v) {
 void EffectManager::DescribeState(cs::FieldVisitor& v) {
   for (auto& [type, copies] : _mapper) {
     int32_t count = static_cast<int32_t>(copies.size());
-    Field(v, std::string(KindName(type)) + ".copies", count);
+    Field(v, std::string(cs::EnumName(type)) + ".copies", count);
   }
 }
 
@@ -70,7 +66,7 @@ void EffectManager::Init() {
     if (entry.CountInit < 0) continue;
     if (!entry.Obj.resolved) {
       cs::log::Error("EffectManager: the {} entry of {} has no template; set its Obj",
-                     KindName(entry.Type), object().Path());
+                     cs::EnumName(entry.Type), object().Path());
       continue;
     }
     copies->reserve(copies->size() + static_cast<size_t>(entry.CountInit) + 1);
@@ -86,7 +82,7 @@ cs::SceneObject* EffectManager::PlayEffect(TypeEffect type, const cs::Vec3& pos,
   std::vector<cs::Ref<cs::SceneObject>>* copies = ListOf(type);
   if (!copies) {
     cs::log::Error("EffectManager: '{}' is not in _effects of {}; add an entry for it",
-                   KindName(type), object().Path());
+                   cs::EnumName(type), object().Path());
     return nullptr;
   }
   for (const auto& ref : *copies) {
@@ -97,13 +93,13 @@ cs::SceneObject* EffectManager::PlayEffect(TypeEffect type, const cs::Vec3& pos,
     if (time != 0) WatingHideEffect(copy, time);
     return copy;
   }
-  cs::log::Warn("PLEASE ADD MORE POOL: {}", KindName(type));
+  cs::log::Warn("PLEASE ADD MORE POOL: {}", cs::EnumName(type));
   const cs::SceneObject* first = copies->empty() ? nullptr : (*copies)[0].get();
   if (!first) {
     cs::log::Error(
         "EffectManager: '{}' has no copy to duplicate; give its entry a CountInit of "
         "0 or more",
-        KindName(type));
+        cs::EnumName(type));
     return nullptr;
   }
   cs::SceneObject* copy = cs::Instantiate(world(), *first, &object());
@@ -140,7 +136,7 @@ void EffectManager::HideEffectAll() {
 
 void EffectManager::RefreshLabels() {
   for (EffectObject& entry : _effects)
-    entry.Name = std::string(KindName(entry.Type));
+    entry.Name = std::string(cs::EnumName(entry.Type));
 }
 
 }  // namespace curveshot

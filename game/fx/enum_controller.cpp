@@ -7,10 +7,8 @@ std::optional<TypePool> EnumController::ConvertToPool(std::string_view type, std
   int32_t value = 0;
   if (cs::EnumValue(entries, type, value)) return static_cast<TypePool>(value);
   if (error) {
-    *error = "'" + std::string(type) + "' is not a pool kind (kinds:";
-    for (const cs::EnumEntry& e : entries)
-      *error += " " + std::string(e.name);
-    *error += ")";
+    *error = "'" + std::string(type) +
+             "' is not a pool kind (kinds: " + cs::EnumNameList(entries, " ") + ")";
   }
   return std::nullopt;
 }

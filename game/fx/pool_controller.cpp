@@ -12,10 +12,6 @@ namespace {
 
 constexpr std::string_view kCommands[] = {"HideAllPool", "RefreshLabels"};
 
-std::string_view KindName(TypePool type) {
-  return cs::EnumName(cs::EnumTraits<TypePool>::kEntries, static_cast<int32_t>(type));
-}
-
 int32_t CopiesInUse(const PoolObject& entry) {
   int32_t n = 0;
   for (const auto& copy : entry.lstObjectWasPool)
@@ -41,7 +37,7 @@ void PoolController::DescribeFields(cs::FieldVisitor& v) {
 void PoolController::DescribeState(cs::FieldVisitor& v) {
   // How far each kind's list has grown; built for the dump and the inspector, never in play.
   for (PoolObject& entry : _poolObjects) {
-    const std::string base = std::string(KindName(entry.typePool));
+    const std::string base = std::string(cs::EnumName(entry.typePool));
     int32_t copies = static_cast<int32_t>(entry.lstObjectWasPool.size());
     int32_t inUse = CopiesInUse(entry);
     Field(v, base + ".copies", copies);
@@ -87,7 +83,7 @@ PoolObject* PoolController::EntryOf(TypePool type) {
 cs::SceneObject* PoolController::MakeCopy(PoolObject& entry) {
   if (!entry.objectPool.resolved) {
     cs::log::Error("PoolController: the {} entry of {} has no template; set its objectPool",
-                   KindName(entry.typePool), object().Path());
+                   cs::EnumName(entry.typePool), object().Path());
     return nullptr;
   }
   cs::SceneObject* copy = cs::Instantiate(world(), *entry.objectPool.resolved, &object(),
@@ -106,7 +102,7 @@ cs::SceneObject* PoolController::GetObjectByTypePrivate(TypePool typePool, const
   PoolObject* entry = EntryOf(typePool);
   if (!entry) {
     cs::log::Error("PoolController: no entry serves '{}'; add one to _poolObjects of {}",
-                   KindName(typePool), object().Path());
+                   cs::EnumName(typePool), object().Path());
     return nullptr;
   }
   if (!init) {
@@ -122,7 +118,7 @@ cs::SceneObject* PoolController::GetObjectByTypePrivate(TypePool typePool, const
   if (!copy) return nullptr;
   copy->transform().SetPositionAndRotation(pos, quater);
   copy->SetActive(true);
-  cs::log::Warn("INIT POOL INSTACE = {}", KindName(typePool));
+  cs::log::Warn("INIT POOL INSTACE = {}", cs::EnumName(typePool));
   return copy;
 }
 
@@ -141,7 +137,7 @@ void PoolController::HideAllPool() {
 
 void PoolController::RefreshLabels() {
   for (PoolObject& entry : _poolObjects)
-    entry.name = std::string(KindName(entry.typePool));
+    entry.name = std::string(cs::EnumName(entry.typePool));
 }
 
 }  // namespace curveshot

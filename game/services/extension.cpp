@@ -30,22 +30,12 @@ void Extension::DrawGizmosCircle(const cs::Transform* trans, cs::Vec3 offset, fl
   }
 }
 
-const cs::EnumEntry* Extension::FindEntry(std::span<const cs::EnumEntry> entries,
-                                          std::string_view name) {
-  for (const cs::EnumEntry& entry : entries)
-    if (entry.name == name) return &entry;
-  return nullptr;
-}
-
 std::string Extension::UnknownNameMessage(std::span<const cs::EnumEntry> entries,
                                           std::string_view text) {
   std::string message = "\"";
   message += text;
   message += "\" is not a name of this enumeration; expected one of: ";
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (i > 0) message += ", ";
-    message += entries[i].name;
-  }
+  message += cs::EnumNameList(entries, ", ");
   message += " (names are case-sensitive)";
   return message;
 }

@@ -68,9 +68,9 @@ class Extension {
   static bool TryParse(T theEnum, std::string_view valueToParse, T& returnValue) {
     (void)theEnum;
     returnValue = static_cast<T>(0);
-    const cs::EnumEntry* entry = FindEntry(cs::EnumTraits<T>::kEntries, valueToParse);
-    if (!entry) return false;
-    returnValue = static_cast<T>(entry->value);
+    int32_t value = 0;
+    if (!cs::EnumValue(cs::EnumTraits<T>::kEntries, valueToParse, value)) return false;
+    returnValue = static_cast<T>(value);
     return true;
   }
 
@@ -88,8 +88,6 @@ class Extension {
   }
 
  private:
-  static const cs::EnumEntry* FindEntry(std::span<const cs::EnumEntry> entries,
-                                        std::string_view name);
   static std::string UnknownNameMessage(std::span<const cs::EnumEntry> entries,
                                         std::string_view text);
 };

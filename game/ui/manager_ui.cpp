@@ -11,7 +11,7 @@
 namespace curveshot {
 
 std::string_view ManagerUI::KindName(TypePanelUI type) {
-  return cs::EnumName(cs::EnumTraits<TypePanelUI>::kEntries, static_cast<int32_t>(type));
+  return cs::EnumName(type);
 }
 
 void ManagerUI::DescribeFields(cs::FieldVisitor& v) {

@@ -2,40 +2,27 @@
 // and where in it, or the game plays on cleanly; never a crash, a hang or an abort.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "app/game_session.h"
 #include "app/level_check.h"
+#include "tests/app/program_fixture.h"
 
 namespace cs::app {
 namespace {
 
-namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void WriteText(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
+  WriteFile(path, text);
 }
 
 // Replaces the first `from` in `file` with `to`; the test fails if there is none.
 void ReplaceFirst(const fs::path& file, const std::string& from, const std::string& to) {
-  std::string text = ReadText(file);
+  std::string text = ReadFile(file);
   const size_t at = text.find(from);
   ASSERT_NE(at, std::string::npos) << from << " in " << file;
   text.replace(at, from.size(), to);
@@ -44,7 +31,7 @@ void ReplaceFirst(const fs::path& file, const std::string& from, const std::stri
 
 // Adds `node` as the first child of the object named Scenery in `file`.
 void AddSceneryChild(const fs::path& file, const std::string& node) {
-  std::string text = ReadText(file);
+  std::string text = ReadFile(file);
   const size_t scenery = text.find(R"("name": "Scenery")");
   ASSERT_NE(scenery, std::string::npos) << file;
   const std::string children = R"("children": [)";
@@ -78,39 +65,22 @@ struct Case {
   const char* message;  // in its stderr, and among the level checks' problems
 };
 
-class HostileContent : public ::testing::Test {
+class HostileContent : public ProgramFixture {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("curveshot-hostile-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path FreshContent(const std::string& name) const {
-    const fs::path content = dir_ / name / "content";
+    const fs::path content = Path(name) / "content";
     fs::create_directories(content.parent_path());
     fs::copy(DefaultContentDir(), content, fs::copy_options::recursive);
     return content;
   }
 
-  // Exit status of the real program on `content` (-1 when a signal ended it), its stderr.
-  int Run(const fs::path& content, std::string& err) const {
-    const fs::path errFile = content.parent_path() / "stderr.txt";
+  // The real program on `content`, with the log on stderr too.
+  RunResult Play(const fs::path& content) const {
     const fs::path data = content.parent_path() / "data";
-    // The log on stderr too: some faults show only as an error line while the game plays on.
-    const std::string cmd = "env -u CURVESHOT_LOG_QUIET '" + std::string(CURVESHOT_BINARY) +
-                            "' --headless --frames 30 --content '" + content.string() +
-                            "' --data-dir '" + data.string() + "' 2> '" + errFile.string() +
-                            "' > /dev/null < /dev/null";
-    const int raw = std::system(cmd.c_str());
-    err = ReadText(errFile);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return Run("--headless --frames 30 --content '" + content.string() + "' --data-dir '" +
+                   data.string() + "'",
+               "", /*logToStderr=*/true);
   }
-
-  fs::path dir_;
 };
 
 TEST_F(HostileContent, EachFaultIsRefusedByNameOrPlaysOnCleanly) {
@@ -176,9 +146,9 @@ TEST_F(HostileContent, EachFaultIsRefusedByNameOrPlaysOnCleanly) {
     SCOPED_TRACE(c.name);
     const fs::path content = FreshContent(std::to_string(&c - cases));
     c.mutate(content);
-    std::string err;
-    EXPECT_EQ(Run(content, err), c.exitCode) << err.substr(0, 2000);
-    EXPECT_THAT(err, HasSubstr(c.message));
+    const RunResult run = Play(content);
+    EXPECT_EQ(run.status, c.exitCode) << run.err.substr(0, 2000);
+    EXPECT_THAT(run.err, HasSubstr(c.message));
 
     const LevelCheck check = CheckShippedLevels(content.string());
     std::string problems;

@@ -59,12 +59,15 @@ class ProgramFixture : public ::testing::Test {
   fs::path Path(const std::string& name) const { return dir_ / name; }
 
   /// Runs the real binary in the test's folder with `args` (already shell-quoted where needed)
-  /// and `env` ("NAME=value ..." put before it), log lines silenced, stdin and stdout empty.
-  RunResult Run(const std::string& args, const std::string& env = "") const {
+  /// and `env` ("NAME=value ..." put before it), stdin and stdout empty. Log lines are silenced
+  /// unless `logToStderr` (for faults that show only as an error line while the game plays on).
+  RunResult Run(const std::string& args, const std::string& env = "",
+                bool logToStderr = false) const {
     const fs::path err = dir_ / "stderr.txt";
-    const std::string cmd = "cd '" + dir_.string() + "' && " + env + " CURVESHOT_LOG_QUIET=1 '" +
-                            CURVESHOT_BINARY + "' " + args + " 2> '" + err.string() +
-                            "' > /dev/null < /dev/null";
+    const std::string log =
+        logToStderr ? " env -u CURVESHOT_LOG_QUIET '" : " CURVESHOT_LOG_QUIET=1 '";
+    const std::string cmd = "cd '" + dir_.string() + "' && " + env + log + CURVESHOT_BINARY + "' " +
+                            args + " 2> '" + err.string() + "' > /dev/null < /dev/null";
     RunResult r;
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

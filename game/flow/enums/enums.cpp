@@ -3,7 +3,7 @@
 namespace curveshot {
 
 std::string_view TagName(ETagName tag) {
-  return cs::EnumName(cs::EnumTraits<ETagName>::kEntries, static_cast<int32_t>(tag));
+  return cs::EnumName(tag);
 }
 
 bool HasTag(std::string_view tagText, ETagName tag) {
@@ -11,11 +11,11 @@ bool HasTag(std::string_view tagText, ETagName tag) {
 }
 
 std::string_view ToString(EStatusLevel status) {
-  return cs::EnumName(cs::EnumTraits<EStatusLevel>::kEntries, static_cast<int32_t>(status));
+  return cs::EnumName(status);
 }
 
 std::string_view ToString(EUIGameplayType mode) {
-  return cs::EnumName(cs::EnumTraits<EUIGameplayType>::kEntries, static_cast<int32_t>(mode));
+  return cs::EnumName(mode);
 }
 
 }  // namespace curveshot
