@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Regenerates docs/screens/: offscreen screenshots (Mesa, no window) of the main menu, the aim
 # held, a boss battle with the shot counter, the win screen, the lose screen, the settings panel
-# and the overdraw view, at 540x960.
+# and the overdraw view at 540x960 (the README's pictures), and the menu, aim, boss battle, win
+# and lose at the other phone shapes the layout is checked at, each size in its own folder.
 #
-#   tools/screens.sh
+#   tools/screens.sh [OUT_DIR]        (default docs/screens)
 #
 # Each picture is one run of the real program on the shipped content with an input script from
 # tools/screens/; the settings panel and the overdraw view play a copy of the content in which
@@ -20,20 +21,25 @@ cmake --preset release >/dev/null
 cmake --build --preset release --target curveshot app_tests
 
 bin="build/release/app/curveshot"
-out="docs/screens"
+out="${1:-docs/screens}"
+sizes=(540x960 540x1200 720x960)
+size=540x960
 work="$(mktemp -d)"
 trap 'rm -rf "${work}"' EXIT
 mkdir -p "${out}"
 
-# shot NAME FRAME [curveshot options...]
+# shot NAME FRAME [curveshot options...]: at ${size}; the first size's pictures go in OUT_DIR,
+# the others' in OUT_DIR/WxH/.
 shot() {
-  local name="$1" frame="$2"
+  local name="$1" frame="$2" dir="${out}"
   shift 2
+  [[ "${size}" == "${sizes[0]}" ]] || dir="${out}/${size}"
+  mkdir -p "${dir}"
   rm -rf "${work}/data"
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy CURVESHOT_LOG_QUIET=1 "${bin}" \
-    --width 540 --height 960 --data-dir "${work}/data" --frames $((frame + 1)) \
-    --screenshot "${out}/${name}.png" --screenshot-frame "${frame}" "$@"
-  echo "${out}/${name}.png"
+    --width "${size%x*}" --height "${size#*x}" --data-dir "${work}/data" \
+    --frames $((frame + 1)) --screenshot "${dir}/${name}.png" --screenshot-frame "${frame}" "$@"
+  echo "${dir}/${name}.png"
 }
 
 # A copy of the content with one text replaced in one file.
@@ -73,25 +79,36 @@ first_frame() {
   grep -m1 -E "$2" "$1" | sed -E 's/^\{"frame":([0-9]+).*/\1/'
 }
 
-mkdir -p "${work}/wins"
-CURVESHOT_LOG_QUIET=1 CURVESHOT_WIN_SCRIPTS="${work}/wins" build/release/tests/app_tests \
-  --gtest_filter='CampaignTest.EveryShippedLevelCanBeWonByAimingWell' >/dev/null
+# The solver's winning touches at each size, in the background while the other pictures render.
+for s in "${sizes[@]}"; do
+  mkdir -p "${work}/wins/${s}"
+  CURVESHOT_LOG_QUIET=1 CURVESHOT_WIN_SCRIPTS="${work}/wins/${s}" CURVESHOT_WIN_SCREEN="${s}" \
+    build/release/tests/app_tests \
+    --gtest_filter='CampaignTest.EveryShippedLevelCanBeWonByAimingWell' >/dev/null &
+done
+wait
 
 # replay NAME LEVEL PATTERN FRAMES_AFTER: a picture FRAMES_AFTER frames after the pattern.
 replay() {
   local name="$1" n="$2" pattern="$3" after="$4" content frame
   content="$(only_level "${n}")"
-  "${bin}" --headless --frames 4000 --content "${content}" --data-dir "${work}/trace-data" \
-    --input "${work}/wins/level_${n}.txt" --trace "${work}/trace.jsonl" 2>/dev/null
+  rm -rf "${work}/trace-data"
+  "${bin}" --headless --width "${size%x*}" --height "${size#*x}" --frames 4000 \
+    --content "${content}" --data-dir "${work}/trace-data" \
+    --input "${work}/wins/${size}/level_${n}.txt" --trace "${work}/trace.jsonl" 2>/dev/null
   frame="$(first_frame "${work}/trace.jsonl" "${pattern}")"
-  shot "${name}" $((frame + after)) --content "${content}" --input "${work}/wins/level_${n}.txt"
+  [[ -n "${frame}" ]] || { echo "${name} at ${size}: the replay never reached ${pattern}" >&2; exit 1; }
+  shot "${name}" $((frame + after)) --content "${content}" --input "${work}/wins/${size}/level_${n}.txt"
 }
 
-shot menu 60
-replay boss 05 '"limitShoot":[1-9][0-9]*,"hud":"BOSS_BATTLE"' 45
-replay win 01 '"winShown":true' 40
-shot aim 140 --input tools/screens/aim.txt
-shot lose 460 --input tools/screens/lose.txt
+for size in "${sizes[@]}"; do
+  shot menu 60
+  replay boss 05 '"limitShoot":[1-9][0-9]*,"hud":"BOSS_BATTLE"' 45
+  replay win 01 '"winShown":true' 40
+  shot aim 140 --input tools/screens/aim.txt
+  shot lose 460 --input tools/screens/lose.txt
+done
+size="${sizes[0]}"
 settings="$(patched settings templates/ui/settings_panel.json \
   $'"name": "Panel",\n        "active": false,' '"name": "Panel",')"
 shot settings 80 --content "${settings}"
