@@ -1,15 +1,21 @@
 #pragma once
 // Every level the game scene lists, checked for authoring mistakes (see
-// game/devtools/level_validator.h). Shared by tools/validate_levels and the level tests.
+// game/devtools/level_validator.h) and for a victory view that spoils the win screen (see
+// app/victory_view_check.h). Shared by tools/validate_levels and the level tests.
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "app/victory_view_check.h"
 
 namespace cs::app {
 
 struct LevelCheck {
   std::vector<std::string> levels;    ///< template paths, in play order
   std::vector<std::string> problems;  ///< content errors first, then authoring problems
+  /// One per level: its victory view, or none when it could not be worked out.
+  std::vector<std::optional<VictoryView>> victoryViews;
 };
 
 /// Loads `contentDir` and checks each level of its game manager's list.

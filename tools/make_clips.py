@@ -304,9 +304,13 @@ def run():
 
 
 def throw_right():
-    # A backhand: the arm winds across the chest, whips out and lets go pointing forward.
-    gather = stand(Chest=(0, -15, 0), UpperArm_R=(-20, -60, 50), LowerArm_R=(-60, 0, 0),
-                   )
+    # A backhand that answers the finger at once: a short coil with the arm across the chest,
+    # the whip out and the release pointing forward 0.11 s after the animator enters the state
+    # (at 60 fps the disc leaves the hand 6-7 frames after the touch lifts), then the arm carries
+    # on across to the right while the torso twists through, and the figure settles back to the
+    # standing pose over the following half second. The head keeps looking down the throw.
+    gather = stand(Chest=(0, -20, 0), Head=(3, 15, 0),
+                   UpperArm_R=(-20, -75, 55), LowerArm_R=(-75, 0, 0))
     windup = stand(Spine=(4, -10, 0), Chest=(0, -35, 0), Head=(3, 35, 0),
                    UpperArm_R=(0, -135, 80), LowerArm_R=(-110, 0, 0), Hand_R=(0, 0, -20),
                    UpperArm_L=(20, 0, -15), LowerArm_L=(-20, 0, 0),
@@ -317,14 +321,22 @@ def throw_right():
                     UpperArm_L=(10, 0, -25), LowerArm_L=(-15, 0, 0),
                     UpperLeg_R=(-20, 0, 2), LowerLeg_R=(20, 0, 0),
                     UpperLeg_L=(10, 0, -2), LowerLeg_L=(5, 0, 0))
-    follow = stand(Spine=(8, 8, 0), Chest=(0, 25, 0), Head=(3, -10, 0),
-                   UpperArm_R=(0, 10, 75), LowerArm_R=(-15, 0, 0),
-                   UpperArm_L=(15, 0, -20), LowerArm_L=(-20, 0, 0),
-                   UpperLeg_R=(-15, 0, 2), LowerLeg_R=(15, 0, 0))
-    settle = stand(Chest=(0, 8, 0), UpperArm_R=(0, 0, 30), LowerArm_R=(-20, 0, 0))
-    return (Clip("throw_right", 0.9).at(0, stand()).at(0.1, gather).at(0.24, windup)
-            .at(0.42, release).at(0.55, follow).at(0.72, settle).at(0.9, stand())
-            .event(0.42, "Shoot"))
+    follow = stand(Spine=(8, 10, 0), Chest=(0, 30, 0), Head=(3, -25, 0),
+                   UpperArm_R=(0, 20, 75), LowerArm_R=(-10, 0, 0), Hand_R=(0, 0, 10),
+                   UpperArm_L=(25, 0, -25), LowerArm_L=(-25, 0, 0),
+                   UpperLeg_R=(-18, 0, 2), LowerLeg_R=(18, 0, 0),
+                   UpperLeg_L=(8, 0, -2), LowerLeg_L=(6, 0, 0))
+    through = stand(Spine=(6, 12, 0), Chest=(0, 38, 0), Head=(3, -30, 0),
+                    UpperArm_R=(10, 35, 50), LowerArm_R=(-30, 0, 0),
+                    UpperArm_L=(20, 0, -18), LowerArm_L=(-25, 0, 0),
+                    UpperLeg_R=(-12, 0, 2), LowerLeg_R=(12, 0, 0),
+                    UpperLeg_L=(5, 0, -2), LowerLeg_L=(5, 0, 0))
+    settle = stand(Spine=(3, 4, 0), Chest=(0, 12, 0), Head=(3, -8, 0),
+                   UpperArm_R=(0, 10, 22), LowerArm_R=(-20, 0, 0))
+    return (Clip("throw_right", 0.6).at(0, stand()).at(0.035, gather).at(0.07, windup)
+            .at(0.11, release).at(0.19, follow).at(0.3, through).at(0.45, settle)
+            .at(0.6, stand())
+            .event(0.11, "Shoot"))
 
 
 def throw_left():

@@ -2,7 +2,8 @@
 // it offers. A small solver plays each level from touches, like a careful player: whenever the
 // player may throw, it aims (leading a running enemy) at a drum among several enemies or else at
 // the nearest living enemy, along a curve a finger can bend that keeps clear of hostages and of
-// drums that would blow up a hostage; under a shot limit it waits for each disc to land.
+// drums that would blow up a hostage; under a shot limit it also keeps clear of crates (they stop
+// the disc) and waits for each disc to land.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "game/opponents/enemy_controller.h"
 #include "game/opponents/hostage_animation.h"
 #include "game/opponents/hostage_controller.h"
+#include "game/opponents/object_deco_controller.h"
 #include "game/opponents/obstacles_controller.h"
 #include "game/shooting/bezier.h"
 #include "tests/app/aim_solver.h"
@@ -36,8 +38,9 @@ using curveshot::ObstaclesController;
 constexpr float kChest = 1.3f;
 // How close the disc's centre may pass a hostage (its capsule 0.4 + the disc 0.4 + a margin).
 constexpr float kClearance = 1.1f;
-// Seconds from the release to the disc leaving the hand (the throw clip's Shoot event).
-constexpr float kReleaseToDisc = 0.45f;
+// Seconds from the release to the disc leaving the hand (the throw clip's Shoot event, 7 frames
+// after the release), and the few frames of aiming before it.
+constexpr float kReleaseToDisc = 0.15f;
 // A drum is worth a disc when at least this many living enemies stand this far inside its blast
 // (they keep running while the disc flies).
 constexpr int kDrumWorth = 2;
@@ -226,10 +229,24 @@ class CampaignTest : public GameScenario {
     return std::nullopt;
   }
 
+  // The crates still standing on the current stage: each stops the disc that touches it.
+  std::vector<Vec3> Crates() const {
+    std::vector<curveshot::ObjectDecoController*> props;
+    Level().CurrentBlockController()->object().GetComponentsInChildren(props);
+    std::vector<Vec3> out;
+    for (const curveshot::ObjectDecoController* prop : props)
+      if (!prop->object().destroyRequested()) out.push_back(prop->transform().position());
+    return out;
+  }
+
   // A safe aim: a drum among several enemies, else the nearest living enemy that has one.
   std::optional<Vec3> PickTarget() const {
     std::vector<const SceneObject*> live = LiveEnemies();
-    const std::vector<Vec3> forbidden = Forbidden();
+    std::vector<Vec3> forbidden = Forbidden();
+    // Under a shot limit a disc stopped by a crate is a shot lost: aim clear of them too.
+    if (Level().LimitShoot() != 0)
+      for (const Vec3& crate : Crates())
+        forbidden.push_back(crate);
     if (std::optional<Vec3> drum = PickDrum(live, forbidden)) return drum;
     const Vec3 me = Player().transform().position();
     std::sort(live.begin(), live.end(), [&](const SceneObject* a, const SceneObject* b) {
