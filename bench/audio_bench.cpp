@@ -1,6 +1,7 @@
 // Cost of the game's sound and vibration calls on the main thread: a one-shot on a cached clip
 // (with channel stealing once all channels are busy), the whole one-shot sound object the game
-// makes per hit (create, play, destroy), and a vibration. The mixer runs on SDL's dummy driver.
+// makes per hit (create, play, destroy), a frame with background music fading, the start of a
+// level's music, and a vibration. The mixer runs on SDL's dummy driver.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,10 +12,13 @@
 
 #include "alloc_counter.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/music_player.h"
 #include "engine/audio/sound_player.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/platform/haptics.h"
+#include "engine/tween/tween_system.h"
+#include "game/fx/sound_manager.h"
 
 namespace cs {
 namespace {
@@ -78,6 +82,50 @@ void BM_EmptyFrame(benchmark::State& state) {
     world.RunFrame(1.0f / 60);
 }
 BENCHMARK(BM_EmptyFrame);
+
+// A frame while the music's volume is being tweened (a fade never ends here): the tween and the
+// stream's volume each frame. Counted around the frames only.
+void BM_FrameWithMusicFading(benchmark::State& state) {
+  World world;
+  world.AddSystem(std::make_unique<TweenSystem>());
+  world.AddSystem(std::make_unique<AudioSystem>(world.time(), BenchConfig()));
+  auto* music = world.CreateObject("Music")->AddComponent<MusicPlayer>();
+  music->clip.name = "music/courtyard";
+  music->Play();
+  Ref<MusicPlayer> ref(music);
+  Tweens(world)
+      .To([ref] { return ref->volume; }, [ref](float v) { ref->SetVolume(v); }, 0.0f, 0.5f)
+      .SetLoops(-1, LoopType::kYoyo)
+      .SetTarget(*music);
+  world.RunFrame(1.0f / 60);
+  uint64_t allocations = 0;
+  for (auto _ : state) {
+    const uint64_t before = bench::AllocationCount();
+    world.RunFrame(1.0f / 60);
+    allocations += bench::AllocationCount() - before;
+  }
+  state.counters["allocs/frame"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FrameWithMusicFading);
+
+// What a level start costs the sound manager: the old loop's object destroyed, a new one made
+// and started, its fade-in tween; once per level, never in a frame of play.
+void BM_LevelMusicStart(benchmark::State& state) {
+  World world;
+  world.AddSystem(std::make_unique<TweenSystem>());
+  world.AddSystem(std::make_unique<AudioSystem>(world.time(), BenchConfig()));
+  auto* sounds = world.CreateObject("Sound")->AddComponent<curveshot::SoundManager>();
+  const char* loops[] = {"music/courtyard", "music/harbour"};
+  int i = 0;
+  const uint64_t before = bench::AllocationCount();
+  for (auto _ : state) {
+    sounds->BG.name = loops[++i % 2];
+    sounds->PlayBG();
+  }
+  CountAllocs(state, before);
+}
+BENCHMARK(BM_LevelMusicStart);
 
 void BM_Vibrate(benchmark::State& state) {
   Haptics haptics(/*useDevice=*/false);

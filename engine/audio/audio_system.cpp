@@ -255,16 +255,30 @@ std::map<std::string, AudioSystem::Music, std::less<>>::iterator AudioSystem::Fi
   return music_.emplace(std::string(name), music).first;
 }
 
-void AudioSystem::PlayMusic(std::string_view music, bool loop) {
-  if (music.empty()) return;
-  Mix_Music* m = FindOrLoadMusic(music)->second.music;
-  if (!m) return;
+MusicVoice AudioSystem::PlayMusic(std::string_view music, bool loop) {
+  return StartOrQueueMusic(music, loop, nullptr);
+}
+
+MusicVoice AudioSystem::PlayMusic(std::string_view music, bool loop, float volume) {
+  return StartOrQueueMusic(music, loop, &volume);
+}
+
+MusicVoice AudioSystem::StartOrQueueMusic(std::string_view name, bool loop, const float* volume) {
+  if (name.empty()) return {};
+  const auto it = FindOrLoadMusic(name);
+  Mix_Music* m = it->second.music;
+  if (!m) return {};
+  // Set before the stream starts, so that not one block is mixed at the old music's volume.
+  if (volume) musicVolume_ = ClampVolume(*volume);
+  musicName_ = it->first;
+  musicStart_ = ++musicStartCount_;
   if (paused_) {
     pendingMusic_ = m;
     pendingLoop_ = loop;
-    return;
+  } else {
+    StartMusic(m, loop);
   }
-  StartMusic(m, loop);
+  return {musicStart_};
 }
 
 void AudioSystem::StartMusic(Mix_Music* music, bool loop) {
@@ -276,7 +290,13 @@ void AudioSystem::StartMusic(Mix_Music* music, bool loop) {
 void AudioSystem::StopMusic() {
   pendingMusic_ = nullptr;
   currentMusic_ = nullptr;
+  musicStart_ = 0;
+  musicName_ = {};
   if (open_) Mix_HaltMusic();
+}
+
+void AudioSystem::StopMusic(MusicVoice voice) {
+  if (voice.valid() && voice.start == musicStart_) StopMusic();
 }
 
 void AudioSystem::SetMusicVolume(float volume) {
@@ -290,6 +310,14 @@ void AudioSystem::ApplyMusicVolume() {
 
 bool AudioSystem::musicPlaying() const {
   return open_ && (pendingMusic_ || (currentMusic_ && Mix_PlayingMusic() != 0));
+}
+
+bool AudioSystem::IsPlaying(MusicVoice voice) const {
+  return voice.valid() && voice.start == musicStart_ && musicPlaying();
+}
+
+std::string_view AudioSystem::musicClip() const {
+  return musicPlaying() ? musicName_ : std::string_view();
 }
 
 // ---- Global state ---------------------------------------------------------------------------

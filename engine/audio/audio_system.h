@@ -24,6 +24,9 @@
 //   at their own volumes. Pause/Resume hold and restart everything for the app going to the
 //   background; a one-shot asked for while paused is dropped (it would be stale on return), and
 //   music asked for while paused starts on Resume.
+// - Music is one stream, streamed from its file (a loop of a minute costs no memory); a new
+//   PlayMusic replaces what plays. Each start gets a MusicVoice, so that whoever started older
+//   music cannot stop or turn down the music that replaced it.
 // - Main thread only, except Pause: on Android the app goes to the background inside SDL's event
 //   filter, on another thread, and the sound must stop before the OS freezes the app. Resume
 //   (which may start music) belongs on the main thread: the program calls it from its loop.
@@ -74,6 +77,12 @@ struct SoundVoice {
   bool valid() const { return channel >= 0; }
 };
 
+/// One start of the music stream. Stale once other music started or the music was stopped.
+struct MusicVoice {
+  uint64_t start = 0;  ///< which music start on the system this was (1, 2, …)
+  bool valid() const { return start != 0; }
+};
+
 /// A record of one accepted PlayOneShot, for tests and diagnostics.
 struct PlayedSound {
   std::string_view clip;  ///< points at the system's clip table; valid while the system lives
@@ -112,13 +121,23 @@ class AudioSystem final : public WorldSystem {
   void Stop(SoundVoice voice);
 
   // ---- Music --------------------------------------------------------------------------------
-  /// Starts `music` (a clip name, same folder), replacing any music playing; `loop` repeats it
-  /// until StopMusic.
-  void PlayMusic(std::string_view music, bool loop = true);
+  /// Starts `music` (a clip name, same folder, e.g. "music/harbour"), replacing any music
+  /// playing; `loop` repeats it until stopped. An invalid voice when nothing starts (missing or
+  /// broken clip, silent device); "" plays nothing and logs nothing.
+  MusicVoice PlayMusic(std::string_view music, bool loop = true);
+  /// As above, at `volume` from its first sample (the music volume is set only if it starts).
+  MusicVoice PlayMusic(std::string_view music, bool loop, float volume);
   void StopMusic();
+  /// Stops the music only if `voice` is what plays now.
+  void StopMusic(MusicVoice voice);
   /// [Limit: 0..1] [Default: 1]
   void SetMusicVolume(float volume);
+  float musicVolume() const { return musicVolume_; }
   bool musicPlaying() const;
+  /// True while `voice` is the music playing (or waiting for Resume).
+  bool IsPlaying(MusicVoice voice) const;
+  /// The clip name of the music playing or waiting for Resume; "" when none.
+  std::string_view musicClip() const;
 
   // ---- Global state -------------------------------------------------------------------------
   /// Stops every one-shot and the music.
@@ -163,6 +182,7 @@ class AudioSystem final : public WorldSystem {
   std::string ResolvePath(std::string_view name, const char* what);
   int TakeChannel();
   void Record(std::string_view clip, float volume);
+  MusicVoice StartOrQueueMusic(std::string_view name, bool loop, const float* volume);
   void StartMusic(Mix_Music* music, bool loop);
   void ApplyMusicVolume();
   static void MeterCallback(void* self, uint8_t* stream, int bytes);
@@ -179,6 +199,9 @@ class AudioSystem final : public WorldSystem {
   Mix_Music* currentMusic_ = nullptr;
   Mix_Music* pendingMusic_ = nullptr;  // asked for while paused
   bool pendingLoop_ = true;
+  uint64_t musicStart_ = 0;  // the start number of the current music; 0 = none
+  uint64_t musicStartCount_ = 0;
+  std::string_view musicName_;    // the current music's key in music_
   std::vector<uint64_t> starts_;  // per channel: startCount_ when its current sound started
   uint64_t startCount_ = 0;
   std::vector<PlayedSound> played_;

@@ -32,8 +32,10 @@ void SoundPlayer::DescribeFields(FieldVisitor& v) {
 }
 
 void SoundPlayer::DescribeState(FieldVisitor& v) {
-  bool playing = isPlaying();
-  Field(v, "playing", playing);
+  // NOTE: not isPlaying(): how far the mixer has got runs on the audio thread's clock, so two
+  // dumps of one scripted run would differ. Whether a sound was started is the frame's own state.
+  bool started = voice_.valid();
+  Field(v, "started", started);
 }
 
 bool SoundPlayer::OnMessage(std::string_view method) {

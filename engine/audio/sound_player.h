@@ -8,6 +8,9 @@
 //   the clip off, so an object's lifetime bounds its sound.
 // - Without an AudioSystem in the world, or with an empty clip, it plays nothing, quietly; a
 //   missing clip is reported once by the AudioSystem.
+// - Described state: `started`, whether it started a clip it has not stopped since. Not whether
+//   the mixer still plays it: that follows the audio thread's clock, and a dump of a scripted
+//   run must come out the same every time.
 // - Messages: "Play", "Stop".
 
 #include "engine/audio/audio_system.h"

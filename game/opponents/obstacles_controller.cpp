@@ -4,7 +4,9 @@
 #include "engine/tween/tween_system.h"
 #include "game/flow/block_controller.h"
 #include "game/flow/level_controller.h"
+#include "game/fx/impact_feedback.h"
 #include "game/fx/m_cache.h"
+#include "game/fx/sound_manager.h"
 #include "game/opponents/enemy_controller.h"
 #include "game/opponents/hostage_controller.h"
 #include "game/shooting/bezier_curve.h"
@@ -138,6 +140,8 @@ void ObstaclesController::ShowHit(const cs::SceneObject* trs) {
 }
 
 void ObstaclesController::ShowExplosion() {
+  ImpactFeedback::Play(EImpact::BLAST);
+  if (SoundManager* sound = SoundManager::Instance()) sound->PlayExplosion();
   if (MCache* cache = MCache::Instance())
     MCache::SpawnOneShot(world(), cache->FxExplosion(), transform().position(), kFxSeconds);
 }

@@ -450,8 +450,9 @@ TEST_F(CampaignTest, EveryShippedLevelCanBeWonByAimingWell) {
     SetUp();
     GameSession::Config config;
     config.levels = {level};
-    // tools/screens.sh asks for the winning touches, to replay them in pictures, and at each screen size it takes pictures at (the touch's
-    // place on the screen maps to a different world point on another shape of screen).
+    // tools/screens.sh asks for the winning touches, to replay them in pictures, at each screen
+    // size it takes pictures at (a touch's place on the screen maps to another world point on
+    // another shape of screen).
     if (const char* dir = std::getenv("CURVESHOT_WIN_SCRIPTS"))
       config.scriptPath = std::string(dir) + "/" + fs::path(level).stem().string() + ".txt";
     if (const char* size = std::getenv("CURVESHOT_WIN_SCREEN"))

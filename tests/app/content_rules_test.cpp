@@ -40,9 +40,12 @@ TEST(ShippedContent, EverySoundFitsTheLifetimeOfItsObject) {
     std::string clip;
     float lifetime;
   };
-  std::vector<Case> cases = {{sound.doneDraw.name, 1}, {sound.win.name, 2}};
+  std::vector<Case> cases = {
+      {sound.doneDraw.name, 1}, {sound.win.name, 2}, {sound.explosion.name, 1}};
   for (const auto& hit : sound.hits)
     cases.push_back({hit.name, 1});
+  for (const auto& pitch : sound.doneDrawPitches)
+    cases.push_back({pitch.name, 1});
   ASSERT_FALSE(sound.hits.empty()) << "a hit must always find a clip";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clip);
