@@ -1,12 +1,15 @@
 // Frame cost of drawing a game-sized scene: 300 mesh renderers of 6 materials and 4 meshes,
 // 2 particle systems, a UI of 40 quads, a shadow-casting sun, at 540×960 on an offscreen
 // context (Mesa's software renderer unless a GPU driver is there). With and without static
-// batching of the scenery. Set SDL_VIDEODRIVER=offscreen to run it without a display.
+// batching of the scenery, and with impact feedback: a boss's health bar as a world-space canvas
+// and a shake and flash kept running. Set SDL_VIDEODRIVER=offscreen to run it without a display.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "alloc_counter.h"
 #include "engine/core/scene_object.h"
@@ -18,7 +21,9 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer_3d.h"
+#include "engine/render/screen_feedback.h"
 #include "engine/ui/ui_draw_list.h"
+#include "engine/ui/ui_system.h"
 
 namespace cs {
 namespace {
@@ -30,6 +35,8 @@ struct Scene {
   std::unique_ptr<World> world;
   std::unique_ptr<Renderer3D> renderer;
   UiDrawList ui;
+  UiWorldDrawList worldUi;  // empty unless the impacts are on
+  bool impacts = false;
 
   ~Scene() {
     world.reset();
@@ -82,7 +89,28 @@ void BuildUi(UiDrawList& ui) {
   ui.batches.push_back({nullptr, 120, 120, {}});
 }
 
-std::unique_ptr<Scene> BuildScene(bool staticBatching, std::string& error) {
+// A boss's health bar: backing, chip and fill, 1 cm units, above an actor 8 m ahead.
+void BuildBossBar(UiWorldDrawList& bar) {
+  const Color colours[] = {
+      {0.03f, 0.02f, 0.04f, 0.95f}, {1, 0.96f, 0.9f, 1}, {0.92f, 0.17f, 0.14f, 1}};
+  const float widths[] = {42, 35, 20};
+  for (int i = 0; i < 3; ++i) {
+    const uint32_t base = static_cast<uint32_t>(bar.list.vertices.size());
+    const float w = widths[i], h = 3.8f - (i ? 0.7f : 0.0f);
+    bar.list.vertices.push_back({{-21, -h}, {0, 0}, colours[i]});
+    bar.list.vertices.push_back({{-21 + w, -h}, {1, 0}, colours[i]});
+    bar.list.vertices.push_back({{-21 + w, h}, {1, 1}, colours[i]});
+    bar.list.vertices.push_back({{-21, h}, {0, 1}, colours[i]});
+    for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
+      bar.list.indices.push_back(base + k);
+  }
+  bar.list.batches.push_back({nullptr, 0, 18, {}});
+  const Mat4 place =
+      glm::translate(Mat4(1), Vec3(0, 3.2f, 8)) * glm::scale(Mat4(1), Vec3(0.02f, -0.02f, 1));
+  bar.canvases.push_back({place, 0, 18});
+}
+
+std::unique_ptr<Scene> BuildScene(bool staticBatching, bool impacts, std::string& error) {
   auto s = std::make_unique<Scene>();
   SdlWindow::Result opened = SdlWindow::Open("bench", kWidth, kHeight, false);
   if (!opened.window) {
@@ -127,19 +155,26 @@ std::unique_ptr<Scene> BuildScene(bool staticBatching, std::string& error) {
   AddEffect(w, {-2, 1, 6});
   AddEffect(w, {3, 1, 10});
   BuildUi(s->ui);
+  s->impacts = impacts;
+  if (impacts) BuildBossBar(s->worldUi);
   return s;
 }
 
 void Frame(Scene& s) {
   s.world->RunFrame(1.0f / 60);
-  s.renderer->Render(*s.world, &s.ui);
+  if (s.impacts) {
+    // The strongest impact of the game, kept going: the shake restarts every frame.
+    s.renderer->feedback().AddShake(44, 0.45f);
+    s.renderer->feedback().AddFlash(0.45f, 0.3f);
+  }
+  s.renderer->Render(*s.world, &s.ui, &s.worldUi);
   gl::Finish();  // count the drawing itself, not just handing it to the driver
 }
 
 void BM_RenderGameStage(benchmark::State& state) {
   if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   std::string error;
-  std::unique_ptr<Scene> scene = BuildScene(state.range(0) != 0, error);
+  std::unique_ptr<Scene> scene = BuildScene(state.range(0) != 0, state.range(1) != 0, error);
   if (!scene) {
     state.SkipWithError(("no GL context: " + error).c_str());
     return;
@@ -169,9 +204,10 @@ void BM_RenderGameStage(benchmark::State& state) {
   state.counters["submitMs"] = submitMs / frames;
 }
 BENCHMARK(BM_RenderGameStage)
-    ->ArgName("staticBatching")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"staticBatching", "impacts"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -39,6 +39,10 @@ void ParticleSystem::DescribeFields(FieldVisitor& v) {
   Field(v, "unscaledTime", unscaledTime);
   Field(v, "stopAction", stopAction);
   Field(v, "seed", seed);
+  Field(v, "seedFromParent", seedFromParent);
+  Field(v, "renderMode", renderMode);
+  Field(v, "lengthScale", lengthScale);
+  Field(v, "sprite", sprite);
   Field(v, "material", material);
 }
 
@@ -51,7 +55,15 @@ void ParticleSystem::DescribeState(FieldVisitor& v) {
 
 void ParticleSystem::OnCreated() {
   particles_.reserve(static_cast<size_t>(std::max(maxParticles, 0)));
-  random_.Seed(seed != 0 ? static_cast<uint64_t>(seed) : world().random().NextU32());
+  random_.Seed(seed != 0 ? static_cast<uint64_t>(seed) : SeedDraw());
+}
+
+uint32_t ParticleSystem::SeedDraw() {
+  if (seedFromParent)
+    for (SceneObject* o = object().parent(); o; o = o->parent())
+      if (ParticleSystem* above = o->GetComponent<ParticleSystem>())
+        return above->random_.NextU32();
+  return world().random().NextU32();
 }
 
 void ParticleSystem::OnEnabled() {

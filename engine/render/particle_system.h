@@ -12,7 +12,12 @@
 // - Ranges are (min, max) pairs, each particle picks uniformly in between.
 // - No allocation after creation: particles live in a vector reserved to `maxParticles`.
 // - Randomness comes from its own generator seeded by `seed` (0: one draw of the world's
-//   random source when created), so runs with the same seed see the same particles.
+//   random source when created), so runs with the same seed see the same particles. With
+//   `seedFromParent` the draw comes from the nearest particle system above it instead, so the
+//   parts of an effect vary together and only its root draws on the world's source.
+// - Drawing: `renderMode` turns sprites to the camera, lays them flat in the emitter's XZ plane
+//   (a shock ring on the ground) or stretches them along their flight (sparks); without a
+//   texture in the material, `sprite` picks a soft disc or a soft ring.
 
 #include <cstdint>
 #include <span>
@@ -28,6 +33,20 @@ enum class ParticleShape : int32_t { kCone = 0, kSphere = 1, kHemisphere = 2 };
 template <>
 struct EnumTraits<ParticleShape> {
   static constexpr EnumEntry kEntries[] = {{"Cone", 0}, {"Sphere", 1}, {"Hemisphere", 2}};
+};
+
+/// How particles are turned when drawn.
+enum class ParticleRenderMode : int32_t { kBillboard = 0, kFlat = 1, kStretched = 2 };
+template <>
+struct EnumTraits<ParticleRenderMode> {
+  static constexpr EnumEntry kEntries[] = {{"Billboard", 0}, {"Flat", 1}, {"Stretched", 2}};
+};
+
+/// The shape drawn when the material has no texture.
+enum class ParticleSprite : int32_t { kDisc = 0, kRing = 1 };
+template <>
+struct EnumTraits<ParticleSprite> {
+  static constexpr EnumEntry kEntries[] = {{"Disc", 0}, {"Ring", 1}};
 };
 
 /// What a finished system (not looping, every particle dead) does to its object.
@@ -61,6 +80,10 @@ class ParticleSystem : public Renderer {
   bool unscaledTime = false;
   ParticleStopAction stopAction = ParticleStopAction::kNone;
   int32_t seed = 0;
+  bool seedFromParent = false;  ///< with seed 0: seeded by the particle system above, if any
+  ParticleRenderMode renderMode = ParticleRenderMode::kBillboard;
+  float lengthScale = 0.04f;  ///< [Units: s] Stretched: extra length = speed × this
+  ParticleSprite sprite = ParticleSprite::kDisc;
   Asset<AssetKind::kMaterial> material;  ///< "" = soft round sprites, alpha-blended
 
   void DescribeFields(FieldVisitor& v) override;
@@ -104,6 +127,7 @@ class ParticleSystem : public Renderer {
   void OnUpdate() override;
 
  private:
+  uint32_t SeedDraw();
   void EmitOne();
   void EmitBursts(float from, float to);
   void Finish();

@@ -1,6 +1,7 @@
 #include "engine/render/renderer_3d.h"
 
-// Sections: GPU state · set-up · planning · shadows · scene passes · trails and particles · UI.
+// Sections: GPU state · set-up · planning · shadows · scene passes · trails and particles · UI
+// (world-space canvases, the impact flash, the screen UI).
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/screen_feedback.h"
 #include "engine/render/shader_sources.h"
 #include "engine/render/static_batching.h"
 #include "engine/render/trail_renderer.h"
@@ -45,6 +47,7 @@ float MillisecondsSince(uint64_t counter) {
 struct ParticleInstance {
   Vec4 positionSize;
   Vec4 color;
+  Vec4 stretch;  // stretched particles: velocity times the system's length scale
 };
 
 struct TrailVertex {
@@ -88,7 +91,7 @@ Vec4 Rgba(const Color& c) {
 
 struct Renderer3D::Gpu {
   GpuCache cache;
-  GlProgram lit, unlit, replacement, shadow, particle, trail, ui;
+  GlProgram lit, unlit, replacement, shadow, particle, trail, ui, uiWorld;
   SurfaceUniforms litU, unlitU, replacementU;
   uint32_t shadowFramebuffer = 0, shadowTexture = 0;
   uint32_t particleVao = 0, particleQuad = 0, particleInstances = 0;
@@ -97,6 +100,9 @@ struct Renderer3D::Gpu {
   size_t trailCapacity = 0;
   uint32_t uiVao = 0, uiVertices = 0, uiIndices = 0;
   size_t uiVertexCapacity = 0, uiIndexCapacity = 0;
+  uint32_t worldUiVao = 0, worldUiVertices = 0, worldUiIndices = 0;
+  size_t worldUiVertexCapacity = 0, worldUiIndexCapacity = 0;
+  uint32_t flashVao = 0, flashVertices = 0;
 
   std::vector<ParticleInstance> particleData;
   std::vector<TrailVertex> trailData;
@@ -175,6 +181,8 @@ Renderer3D::Renderer3D(std::string contentDir, bool es)
   gl::VertexAttribDivisor(1, 1);
   gl::EnableVertexAttribArray(2);
   gl::VertexAttribDivisor(2, 1);
+  gl::EnableVertexAttribArray(3);
+  gl::VertexAttribDivisor(3, 1);
 
   gl::GenVertexArrays(1, &g.trailVao);
   gl::BindVertexArray(g.trailVao);
@@ -190,21 +198,30 @@ Renderer3D::Renderer3D(std::string contentDir, bool es)
   gl::VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
                           Offset(offsetof(TrailVertex, color)));
 
-  gl::GenVertexArrays(1, &g.uiVao);
-  gl::BindVertexArray(g.uiVao);
-  gl::GenBuffers(1, &g.uiVertices);
-  gl::GenBuffers(1, &g.uiIndices);
-  gl::BindBuffer(GL_ARRAY_BUFFER, g.uiVertices);
-  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.uiIndices);
-  gl::EnableVertexAttribArray(0);
-  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                          Offset(offsetof(UiVertex, position)));
-  gl::EnableVertexAttribArray(1);
-  gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                          Offset(offsetof(UiVertex, uv)));
-  gl::EnableVertexAttribArray(2);
-  gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                          Offset(offsetof(UiVertex, color)));
+  // The screen UI, the world-space canvases and the flash share one vertex layout.
+  auto uiLayout = [](uint32_t& vao, uint32_t& vertices, uint32_t* indices) {
+    gl::GenVertexArrays(1, &vao);
+    gl::BindVertexArray(vao);
+    gl::GenBuffers(1, &vertices);
+    gl::BindBuffer(GL_ARRAY_BUFFER, vertices);
+    if (indices) {
+      gl::GenBuffers(1, indices);
+      gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, *indices);
+    }
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                            Offset(offsetof(UiVertex, position)));
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                            Offset(offsetof(UiVertex, uv)));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                            Offset(offsetof(UiVertex, color)));
+  };
+  uiLayout(g.uiVao, g.uiVertices, &g.uiIndices);
+  uiLayout(g.worldUiVao, g.worldUiVertices, &g.worldUiIndices);
+  uiLayout(g.flashVao, g.flashVertices, nullptr);
+  gl::BufferData(GL_ARRAY_BUFFER, 6 * sizeof(UiVertex), nullptr, GL_DYNAMIC_DRAW);
   gl::BindVertexArray(0);
 
   g.trailDefault.name = "(effect)";
@@ -225,10 +242,10 @@ Renderer3D::~Renderer3D() {
   if (!gl::Loaded()) return;
   Gpu& g = *gpu_;
   g.cache.Release();
-  for (uint32_t* vao : {&g.particleVao, &g.trailVao, &g.uiVao})
+  for (uint32_t* vao : {&g.particleVao, &g.trailVao, &g.uiVao, &g.worldUiVao, &g.flashVao})
     if (*vao) gl::DeleteVertexArrays(1, vao);
-  for (uint32_t* b :
-       {&g.particleQuad, &g.particleInstances, &g.trailBuffer, &g.uiVertices, &g.uiIndices})
+  for (uint32_t* b : {&g.particleQuad, &g.particleInstances, &g.trailBuffer, &g.uiVertices,
+                      &g.uiIndices, &g.worldUiVertices, &g.worldUiIndices, &g.flashVertices})
     if (*b) gl::DeleteBuffers(1, b);
   if (g.shadowFramebuffer) gl::DeleteFramebuffers(1, &g.shadowFramebuffer);
   if (g.shadowTexture) gl::DeleteTextures(1, &g.shadowTexture);
@@ -249,6 +266,7 @@ void Renderer3D::BuildShaders() {
   build(g.particle, "particle", shaders::kParticleVertex, shaders::kParticleFragment, "");
   build(g.trail, "trail", shaders::kTrailVertex, shaders::kTrailFragment, "");
   build(g.ui, "ui", shaders::kUiVertex, shaders::kUiFragment, "");
+  build(g.uiWorld, "ui/world", shaders::kUiWorldVertex, shaders::kUiFragment, "");
   g.litU.Find(g.lit);
   g.unlitU.Find(g.unlit);
   g.replacementU.Find(g.replacement);
@@ -258,12 +276,12 @@ void Renderer3D::OnPhase(World& world, FramePhase phase) {
   if (phase != FramePhase::kRender) return;
   // The UI system, when there is one, has filled its draw list earlier in this phase.
   const UiSystem* ui = world.GetSystem<UiSystem>();
-  Render(world, ui ? &ui->drawList() : nullptr);
+  Render(world, ui ? &ui->drawList() : nullptr, ui ? &ui->worldDrawList() : nullptr);
 }
 
 // ---- Frame --------------------------------------------------------------------------------
 
-void Renderer3D::Render(World& world, const UiDrawList* ui) {
+void Renderer3D::Render(World& world, const UiDrawList* ui, const UiWorldDrawList* worldUi) {
   const uint64_t start = SDL_GetPerformanceCounter();
   ++frame_;
   stats_ = {};
@@ -316,6 +334,9 @@ void Renderer3D::Render(World& world, const UiDrawList* ui) {
     view.shadows = light.shadows && g.shadowFramebuffer && !queue_.shadowCasters().empty() &&
                    view.replacement == ReplacementView::kNone;
     if (view.shadows) FitShadows(view, *camera, light);
+    // The shake goes on only now: planning and culling above used the camera's own view, so
+    // what counts as seen never depends on it.
+    view.viewProjection = feedback_.ViewKick(framebuffer_) * view.viewProjection;
     PrepareEffects(view);
     g.cache.UploadInstances(queue_.instances().data(),
                             queue_.instances().size() * sizeof(InstanceData));
@@ -324,8 +345,12 @@ void Renderer3D::Render(World& world, const UiDrawList* ui) {
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl::Viewport(0, 0, framebuffer_.x, framebuffer_.y);
     DrawScene(view);
+    if (worldUi) DrawWorldUi(*worldUi, view);
+    if (view.replacement == ReplacementView::kNone) DrawFlash();
   }
   if (ui) DrawUi(*ui, world.input().screenSize());
+  // After drawing: the frame an impact happens on shows it at full strength.
+  feedback_.Advance(world.time().unscaledDeltaTime());
   gl::BindVertexArray(0);
   if (frame_ % 60 == 0) g.cache.Evict(frame_);
   stats_.submitMilliseconds = MillisecondsSince(start) - stats_.planMilliseconds;
@@ -667,7 +692,8 @@ void Renderer3D::PrepareEffects(const FrameView& view) {
         const Color col = ps.ColorOf(p);
         g.particleData.push_back({Vec4(p.position, ps.SizeOf(p)),
                                   Vec4(col.r * c.material->color.r, col.g * c.material->color.g,
-                                       col.b * c.material->color.b, col.a * c.material->color.a)});
+                                       col.b * c.material->color.b, col.a * c.material->color.a),
+                                  Vec4(p.velocity * ps.lengthScale, 0)});
       }
       range.y = static_cast<uint32_t>(g.particleData.size()) - range.x;
     } else if (c.kind == DrawCommand::Kind::kTrail) {
@@ -754,8 +780,18 @@ void Renderer3D::DrawParticles(const DrawCommand& c, size_t index, const FrameVi
                        glm::value_ptr(view.viewProjection));
   gl::Uniform3f(g.particle.Uniform("uCameraRight"), view.right.x, view.right.y, view.right.z);
   gl::Uniform3f(g.particle.Uniform("uCameraUp"), view.up.x, view.up.y, view.up.z);
+  gl::Uniform3f(g.particle.Uniform("uCameraPosition"), view.position.x, view.position.y,
+                view.position.z);
+  const ParticleSystem& ps = *c.particles;
+  gl::Uniform1i(g.particle.Uniform("uMode"), static_cast<int>(ps.renderMode));
+  // Flat particles lie in the emitter's XZ plane, the plane its shapes point away from.
+  const Quat rot = glm::normalize(ps.transform().rotation());
+  const Vec3 planeU = rot * kRight, planeV = rot * kForward;
+  gl::Uniform3f(g.particle.Uniform("uPlaneU"), planeU.x, planeU.y, planeU.z);
+  gl::Uniform3f(g.particle.Uniform("uPlaneV"), planeV.x, planeV.y, planeV.z);
   gl::Uniform1i(g.particle.Uniform("uTexture"), 0);
-  gl::Uniform1i(g.particle.Uniform("uSoftDisc"), c.material->texture ? 0 : 1);
+  const int sprite = c.material->texture ? 0 : ps.sprite == ParticleSprite::kRing ? 2 : 1;
+  gl::Uniform1i(g.particle.Uniform("uSprite"), sprite);
   const Vec4 over = overdraw ? Rgba(view.replacementColor) : Vec4(0);
   gl::Uniform4f(g.particle.Uniform("uOverride"), over.x, over.y, over.z, over.w);
   if (!overdraw)
@@ -769,12 +805,103 @@ void Renderer3D::DrawParticles(const DrawCommand& c, size_t index, const FrameVi
                           Offset(base + offsetof(ParticleInstance, positionSize)));
   gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
                           Offset(base + offsetof(ParticleInstance, color)));
+  gl::VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                          Offset(base + offsetof(ParticleInstance, stretch)));
   gl::DrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(range.y));
   stats_.particles += static_cast<int>(range.y);
   ++stats_.drawCalls;
 }
 
 // ---- UI -----------------------------------------------------------------------------------
+
+namespace {
+
+// Streams a draw list into the bound vertex array's buffers, growing them with room to spare.
+void UploadUi(const UiDrawList& ui, uint32_t vertices, size_t& vertexCapacity, uint32_t indices,
+              size_t& indexCapacity) {
+  const size_t vbytes = ui.vertices.size() * sizeof(UiVertex);
+  const size_t ibytes = ui.indices.size() * sizeof(uint32_t);
+  gl::BindBuffer(GL_ARRAY_BUFFER, vertices);
+  if (vbytes > vertexCapacity) vertexCapacity = vbytes * 2;
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity), nullptr, GL_STREAM_DRAW);
+  gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), ui.vertices.data());
+  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+  if (ibytes > indexCapacity) indexCapacity = ibytes * 2;
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCapacity), nullptr,
+                 GL_STREAM_DRAW);
+  gl::BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), ui.indices.data());
+}
+
+}  // namespace
+
+void Renderer3D::DrawWorldUi(const UiWorldDrawList& ui, const FrameView& view) {
+  const UiDrawList& list = ui.list;
+  // The inspection views show the scene's surfaces only.
+  if (ui.canvases.empty() || list.indices.empty() || view.replacement != ReplacementView::kNone)
+    return;
+  Gpu& g = *gpu_;
+  // Scenery in front hides a panel; the layers of one panel lie in one plane, so they write no
+  // depth and stack in drawing order.
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LEQUAL);
+  gl::DepthMask(GL_FALSE);
+  gl::Disable(GL_CULL_FACE);
+  UseBlend(BlendMode::kAlpha);
+  gl::UseProgram(g.uiWorld.id());
+  g.currentProgram = g.uiWorld.id();
+  gl::Uniform1i(g.uiWorld.Uniform("uTexture"), 0);
+  const int matrix = g.uiWorld.Uniform("uMatrix");
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindVertexArray(g.worldUiVao);
+  UploadUi(list, g.worldUiVertices, g.worldUiVertexCapacity, g.worldUiIndices,
+           g.worldUiIndexCapacity);
+  const auto indexCount = static_cast<uint32_t>(list.indices.size());
+  for (const UiWorldCanvas& canvas : ui.canvases) {
+    const Mat4 m = view.viewProjection * canvas.model;
+    gl::UniformMatrix4fv(matrix, 1, GL_FALSE, glm::value_ptr(m));
+    const uint32_t end = std::min(canvas.firstIndex + canvas.indexCount, indexCount);
+    for (const UiBatch& b : list.batches) {
+      const uint32_t from = std::max(b.firstIndex, canvas.firstIndex);
+      const uint32_t to = std::min(b.firstIndex + b.indexCount, end);
+      if (from >= to) continue;
+      gl::BindTexture(GL_TEXTURE_2D, g.cache.Texture(b.image, frame_));
+      gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(to - from), GL_UNSIGNED_INT,
+                       Offset(from * sizeof(uint32_t)));
+      ++stats_.drawCalls;
+      ++stats_.uiDrawCalls;
+    }
+  }
+  gl::DepthMask(GL_TRUE);
+  UseBlend(BlendMode::kOpaque);
+}
+
+void Renderer3D::DrawFlash() {
+  const float alpha = feedback_.flashAlpha();
+  if (alpha <= 0) return;
+  Gpu& g = *gpu_;
+  // The whole screen as a 1×1 "screen" of the UI shader, adding white.
+  const Color white{1, 1, 1, alpha};
+  const UiVertex quad[6] = {{{0, 0}, {0, 0}, white}, {{1, 0}, {1, 0}, white},
+                            {{1, 1}, {1, 1}, white}, {{0, 0}, {0, 0}, white},
+                            {{1, 1}, {1, 1}, white}, {{0, 1}, {0, 1}, white}};
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Disable(GL_CULL_FACE);
+  gl::DepthMask(GL_FALSE);
+  UseBlend(BlendMode::kAdditive);
+  gl::UseProgram(g.ui.id());
+  g.currentProgram = g.ui.id();
+  gl::Uniform2f(g.ui.Uniform("uScreen"), 1, 1);
+  gl::Uniform1i(g.ui.Uniform("uTexture"), 0);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, g.cache.whiteTexture());
+  gl::BindVertexArray(g.flashVao);
+  gl::BindBuffer(GL_ARRAY_BUFFER, g.flashVertices);
+  gl::BufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
+  gl::DrawArrays(GL_TRIANGLES, 0, 6);
+  ++stats_.drawCalls;
+  gl::DepthMask(GL_TRUE);
+  UseBlend(BlendMode::kOpaque);
+}
 
 void Renderer3D::DrawUi(const UiDrawList& ui, Vec2 screen) {
   if (ui.batches.empty() || ui.indices.empty()) return;
@@ -791,18 +918,7 @@ void Renderer3D::DrawUi(const UiDrawList& ui, Vec2 screen) {
   gl::Uniform1i(g.ui.Uniform("uTexture"), 0);
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindVertexArray(g.uiVao);
-  const size_t vbytes = ui.vertices.size() * sizeof(UiVertex);
-  const size_t ibytes = ui.indices.size() * sizeof(uint32_t);
-  gl::BindBuffer(GL_ARRAY_BUFFER, g.uiVertices);
-  if (vbytes > g.uiVertexCapacity) g.uiVertexCapacity = vbytes * 2;
-  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.uiVertexCapacity), nullptr,
-                 GL_STREAM_DRAW);
-  gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), ui.vertices.data());
-  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.uiIndices);
-  if (ibytes > g.uiIndexCapacity) g.uiIndexCapacity = ibytes * 2;
-  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.uiIndexCapacity), nullptr,
-                 GL_STREAM_DRAW);
-  gl::BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), ui.indices.data());
+  UploadUi(ui, g.uiVertices, g.uiVertexCapacity, g.uiIndices, g.uiIndexCapacity);
   // Clip rectangles are in screen pixels from the top; GL's scissor counts from the bottom of
   // the framebuffer.
   const Vec2 toFramebuffer = Vec2(framebuffer_) / screen;

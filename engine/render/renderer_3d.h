@@ -7,8 +7,12 @@
 //     meshes (instanced per mesh and material), static batches, trails and particles.
 //  2. Shadows: the scene's Light renders the casters into a shadow map fitted to the part of the
 //     camera's view within the light's shadow distance.
-//  3. Opaque draws front to back, then transparent ones back to front.
-//  4. The UI system's draw list, alpha-blended in screen pixels.
+//  3. Opaque draws front to back, then transparent ones back to front, then the world-space
+//     canvases (depth-tested against the scene, writing no depth, in their drawing order).
+//  4. The impact flash, then the UI system's draw list, alpha-blended in screen pixels.
+//
+// - The impact shake (feedback()) moves only what is drawn: planning, culling and visibility
+//   use the camera's own view, so nothing the game can observe depends on it.
 //
 // - Objects marked static are merged into static batches the first frame they are seen.
 // - Missing meshes draw nothing (reported by MeshRenderer); missing materials and textures draw
@@ -27,10 +31,12 @@
 #include "engine/core/world.h"
 #include "engine/render/material.h"
 #include "engine/render/render_queue.h"
+#include "engine/render/screen_feedback.h"
 
 namespace cs {
 
 struct UiDrawList;
+struct UiWorldDrawList;
 class Camera;
 class Light;
 class MeshRenderer;
@@ -63,9 +69,13 @@ class Renderer3D : public WorldSystem {
   void SetFramebufferSize(glm::ivec2 size) { framebuffer_ = size; }
   glm::ivec2 framebufferSize() const { return framebuffer_; }
 
-  /// Draws one frame of `world` and then `ui` (nullptr: no UI). OnPhase calls it with the UI
-  /// system's draw list.
-  void Render(World& world, const UiDrawList* ui);
+  /// Draws one frame of `world` with `worldUi` in the scene and then `ui` over it (nullptr: no
+  /// UI). OnPhase calls it with the UI system's draw lists.
+  void Render(World& world, const UiDrawList* ui, const UiWorldDrawList* worldUi = nullptr);
+
+  /// The impact shake and flash drawn with every frame; each Render draws it as it stands and
+  /// then advances it by the frame's unscaled time.
+  ScreenFeedback& feedback() { return feedback_; }
 
   /// Off: objects marked static are drawn one by one (benchmarks compare the two).
   void SetStaticBatching(bool enabled) { staticBatching_ = enabled; }
@@ -92,6 +102,8 @@ class Renderer3D : public WorldSystem {
   void PrepareEffects(const FrameView& view);
   void DrawTrail(const DrawCommand& c, size_t index, const FrameView& view);
   void DrawParticles(const DrawCommand& c, size_t index, const FrameView& view);
+  void DrawWorldUi(const UiWorldDrawList& ui, const FrameView& view);
+  void DrawFlash();
   void DrawUi(const UiDrawList& ui, Vec2 screen);
   void UseBlend(BlendMode blend);
   const Material& EffectMaterial(const std::string& name);
@@ -100,6 +112,7 @@ class Renderer3D : public WorldSystem {
   std::unique_ptr<Gpu> gpu_;
   RenderQueue queue_;
   RenderStats stats_;
+  ScreenFeedback feedback_;
   glm::ivec2 framebuffer_{540, 960};
   std::vector<SceneObject*> walk_;
   std::vector<MeshRenderer*> pendingStatic_;

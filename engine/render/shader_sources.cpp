@@ -119,13 +119,33 @@ const char* const kParticleVertex = R"(
 layout(location = 0) in vec2 aCorner;       // -0.5 .. 0.5
 layout(location = 1) in vec4 iPositionSize;  // world position, size in metres
 layout(location = 2) in vec4 iColor;
+layout(location = 3) in vec4 iStretch;       // stretched mode: velocity times the length scale
 uniform mat4 uViewProjection;
 uniform vec3 uCameraRight;
 uniform vec3 uCameraUp;
+uniform vec3 uCameraPosition;
+uniform int uMode;    // 0 facing the camera, 1 flat on uPlaneU/uPlaneV, 2 stretched
+uniform vec3 uPlaneU;
+uniform vec3 uPlaneV;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-  vec3 world = iPositionSize.xyz + (uCameraRight * aCorner.x + uCameraUp * aCorner.y) * iPositionSize.w;
+  vec3 p = iPositionSize.xyz;
+  float size = iPositionSize.w;
+  vec3 u = uCameraRight;
+  vec3 v = uCameraUp;
+  float along = size;
+  if (uMode == 1) {
+    u = uPlaneU;
+    v = uPlaneV;
+  } else if (uMode == 2 && dot(iStretch.xyz, iStretch.xyz) > 1e-8) {
+    // Long along the flight, as wide as the particle, turned to face the camera.
+    v = normalize(iStretch.xyz);
+    vec3 side = cross(v, uCameraPosition - p);
+    if (dot(side, side) > 1e-8) u = normalize(side);
+    along = size + length(iStretch.xyz);
+  }
+  vec3 world = p + u * (aCorner.x * size) + v * (aCorner.y * along);
   vUv = aCorner + 0.5;
   vColor = iColor;
   gl_Position = uViewProjection * vec4(world, 1.0);
@@ -136,14 +156,16 @@ const char* const kParticleFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
-uniform int uSoftDisc;  // no texture: a round sprite with a soft edge
+uniform int uSprite;     // 0 the texture, 1 a soft disc, 2 a soft ring
 uniform vec4 uOverride;  // alpha > 0: the overdraw view's flat colour
 layout(location = 0) out vec4 fragColor;
 void main() {
   vec4 c = vColor;
-  if (uSoftDisc == 1) {
-    float r = length(vUv - 0.5) * 2.0;
+  float r = length(vUv - 0.5) * 2.0;
+  if (uSprite == 1) {
     c.a *= 1.0 - smoothstep(0.55, 1.0, r);
+  } else if (uSprite == 2) {
+    c.a *= smoothstep(0.6, 0.82, r) * (1.0 - smoothstep(0.86, 1.0, r));
   } else {
     c *= texture(uTexture, vUv);
   }
@@ -201,6 +223,20 @@ in vec4 vColor;
 uniform sampler2D uTexture;
 layout(location = 0) out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTexture, vUv); }
+)";
+
+const char* const kUiWorldVertex = R"(
+layout(location = 0) in vec2 aPosition;  // canvas units
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uMatrix;  // the view-projection times the canvas's placement
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uMatrix * vec4(aPosition, 0.0, 1.0);
+}
 )";
 
 const char* const kFallbackVertex = R"(

@@ -12,7 +12,8 @@ extern const char* const kSurfaceFragment;
 /// Depth only, into the shadow map.
 extern const char* const kShadowVertex;
 extern const char* const kShadowFragment;
-/// Camera-facing particle sprites, one instance each.
+/// Particle sprites, one instance each: facing the camera, flat in the emitter's plane, or
+/// stretched along their velocity; soft discs and rings when there is no texture.
 extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;
 /// Trails: world-space vertex-coloured triangles.
@@ -21,6 +22,9 @@ extern const char* const kTrailFragment;
 /// Screen-space UI triangles in pixels.
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
+/// World-space canvases: the UI's vertices (canvas units) through one matrix per canvas; they
+/// share kUiFragment.
+extern const char* const kUiWorldVertex;
 /// Used when a shader fails to build: everything magenta, impossible to miss.
 extern const char* const kFallbackVertex;
 extern const char* const kFallbackFragment;

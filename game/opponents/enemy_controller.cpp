@@ -16,6 +16,7 @@
 #include "engine/ui/ui_image.h"
 #include "game/flow/block_controller.h"
 #include "game/flow/level_controller.h"
+#include "game/fx/impact_feedback.h"
 #include "game/shooting/player_controller.h"
 
 namespace curveshot {
@@ -241,6 +242,7 @@ void EnemyController::EnemyDie() {
   if (LevelController* level = Level()) level->SetCountEnemyDie(level->CountEnemyDie() + 1);
   Tweens(world()).Kill(cs::TweenId(this));
   if (cs::Haptics* haptics = cs::Haptics::Of(world())) haptics->Vibrate();
+  ImpactFeedback::Play(eEnemyType == EEnemy::BOSS ? EImpact::BOSS_DIE : EImpact::KILL);
   PlayAnimDie.Invoke();
   SetIsAllowMove(false);
   if (cs::Rigidbody* body = rb.get()) body->SetConstraints(cs::Freeze::kAll);

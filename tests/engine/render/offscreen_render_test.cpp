@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/asset/image_file.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -22,8 +24,10 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer_3d.h"
+#include "engine/render/screen_feedback.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/ui/ui_draw_list.h"
+#include "engine/ui/ui_system.h"
 #include "tests/engine/render/gl_child.h"
 
 namespace cs {
@@ -339,6 +343,76 @@ TEST(OffscreenRender, TheUiIsDrawnOverTheSceneInScreenPixels) {
       green.at(x, y)[0] = 255;
   ++green.version;
   EXPECT_TRUE(Near(rig.Frame(&ui), 4, 4, {255, 255, 0}));
+}
+
+TEST(OffscreenRender, TheImpactShakeAndFlashChangeOnlyThePictureUnderTheUi) {
+  CS_RUN_IN_GL_CHILD();
+  OPEN_GL_RIG(rig);
+  RedBoxOverBlue(rig);
+  UiDrawList ui;
+  AddQuad(ui, {0, 0, 8, 8}, {0, 1, 0, 1});  // a corner of the HUD
+  // Where the red box's pixels sit on average.
+  const auto boxCentre = [](const Image& shot) {
+    Vec2 sum(0);
+    int n = 0;
+    for (int y = 0; y < shot.height; ++y)
+      for (int x = 0; x < shot.width; ++x)
+        if (PixelAt(shot, x, y).r > 200 && PixelAt(shot, x, y).b < 200) {
+          sum += Vec2(x, y);
+          ++n;
+        }
+    return n ? sum / static_cast<float>(n) : Vec2(-1);
+  };
+  const Image still = rig.Frame(&ui);
+  const Vec3 eye = Camera::Main(*rig.world)->transform().position();
+  ScreenFeedback& feedback = rig.renderer->feedback();
+  feedback.AddShake(200, 1);
+  feedback.AddFlash(0.5f, 1);
+  // The frame draws them as they stand, then lets them age.
+  const Vec2 moved = feedback.shakeOffset() * (96.0f / ScreenFeedback::kReferenceHeight);
+  const int white = static_cast<int>(255 * feedback.flashAlpha());
+  const Image shaken = rig.Frame(&ui);
+  EXPECT_LT(feedback.flashAlpha(), 0.5f);
+  ASSERT_GT(glm::length(moved), 1.0f) << "a shake this strong moves the picture";
+  const Vec2 shift = boxCentre(shaken) - boxCentre(still);
+  EXPECT_NEAR(shift.x, moved.x, 1.0f);
+  EXPECT_NEAR(shift.y, moved.y, 1.0f);
+  EXPECT_EQ(Camera::Main(*rig.world)->transform().position(), eye) << "the camera stays put";
+  EXPECT_TRUE(Near(shaken, 62, 94, {white, white, 255}, 8)) << "the flash brightens the scene";
+  EXPECT_TRUE(Near(shaken, 4, 4, {0, 255, 0}, 0)) << "but not the UI over it";
+
+  feedback.SetEnabled(false);
+  const Image off = rig.Frame(&ui);
+  EXPECT_EQ(off.pixels, still.pixels) << "switched off: the still picture again";
+}
+
+TEST(OffscreenRender, AWorldSpaceCanvasIsDrawnInTheSceneBehindWhatStandsInFrontOfIt) {
+  CS_RUN_IN_GL_CHILD();
+  OPEN_GL_RIG(rig);
+  RedBoxOverBlue(rig);  // a 2 m box at the origin, seen from 5 m in front
+  const Camera& camera = *Camera::Main(*rig.world);
+  // Two canvases of 1 cm units: a small green one in front of the box, a wide yellow one behind.
+  UiWorldDrawList panels;
+  AddQuad(panels.list, {-25, -25, 50, 50}, {0, 1, 0, 1});
+  AddQuad(panels.list, {-300, -100, 600, 200}, {1, 1, 0, 1});
+  const Mat4 units = glm::scale(Mat4(1), Vec3(0.01f, -0.01f, 1));
+  panels.canvases.push_back({glm::translate(Mat4(1), Vec3(0, 0, -2)) * units, 0, 6});
+  panels.canvases.push_back({glm::translate(Mat4(1), Vec3(0, 0, 2)) * units, 6, 6});
+  rig.world->RunFrame(1.0f / 60);
+  rig.renderer->Render(*rig.world, nullptr, &panels);
+  Image shot;
+  rig.window->ReadPixels(shot);
+  EXPECT_EQ(rig.renderer->stats().uiDrawCalls, 2);
+  const auto at = [&](const Vec3& p) {
+    const Vec3 s = camera.WorldToScreenPoint(p);
+    return std::pair{static_cast<int>(s.x), static_cast<int>(s.y)};
+  };
+  const auto [cx, cy] = at({0, 0, -2});
+  EXPECT_TRUE(Near(shot, cx, cy, {0, 255, 0})) << "in front of the box";
+  const auto [bx, by] = at({0, 0.7f, 2});
+  EXPECT_TRUE(Near(shot, bx, by, {255, 0, 0})) << "the box hides the canvas behind it";
+  const auto [sx, sy] = at({2.4f, 0.5f, 2});
+  EXPECT_TRUE(Near(shot, sx, sy, {255, 255, 0})) << "beside the box the canvas shows";
 }
 
 TEST(OffscreenRender, ParticlesAndTrailsShowOverTheScene) {

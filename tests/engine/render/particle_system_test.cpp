@@ -223,6 +223,38 @@ TEST(ParticleSystem, TheSameSeedGivesTheSameParticles) {
     EXPECT_EQ(runs[0][i], runs[1][i]);
 }
 
+TEST(ParticleSystem, PartsSeededByTheirParentLeaveTheWorldsRandomSourceAlone) {
+  // An effect of a root system and three parts seeded from it draws once on the world's source,
+  // as the root alone does; the parts still differ from each other.
+  uint32_t nextDraw[2];
+  std::vector<Vec3> firstOfEachPart;
+  for (int parts : {0, 3}) {
+    World world{7};
+    SceneObject* root = world.CreateObject("Effect");
+    root->SetActive(false);
+    root->AddComponent<ParticleSystem>();
+    std::vector<ParticleSystem*> children;
+    for (int i = 0; i < parts; ++i) {
+      auto* ps = world.CreateObject("Part", root)->AddComponent<ParticleSystem>();
+      ps->seedFromParent = true;
+      ps->bursts = {{0, 1}};
+      ps->rateOverTime = 0;
+      ps->shape = ParticleShape::kSphere;
+      ps->shapeRadius = 1;
+      children.push_back(ps);
+    }
+    root->SetActive(true);
+    world.RunFrame(kStep);
+    nextDraw[parts ? 1 : 0] = world.random().NextU32();
+    for (ParticleSystem* ps : children)
+      firstOfEachPart.push_back(ps->particles()[0].position);
+  }
+  EXPECT_EQ(nextDraw[0], nextDraw[1]);
+  ASSERT_EQ(firstOfEachPart.size(), 3u);
+  EXPECT_NE(firstOfEachPart[0], firstOfEachPart[1]);
+  EXPECT_NE(firstOfEachPart[1], firstOfEachPart[2]);
+}
+
 TEST(ParticleSystem, ReactivatingAnEffectPlaysItAgainFromTheStart) {
   Rig rig;
   ParticleSystem* ps = rig.Add([](ParticleSystem& p) {
