@@ -61,7 +61,7 @@ GameSystems AddGameSystems(World& world, GameContent& content, const GameSystems
       &world.AddSystem(std::make_unique<SceneManager>(*content.library, content.sceneList));
   // The UI lays out and answers pointer tests headless too; it fills its draw list in the render
   // phase, before a renderer (added after it) draws the list.
-  world.AddSystem(std::make_unique<UiSystem>(world, content.dir));
+  world.AddSystem(std::make_unique<UiSystem>(world, content.dir)).SetSafeArea(config.safeArea);
   return systems;
 }
 

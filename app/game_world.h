@@ -12,6 +12,7 @@
 #include "engine/content/template_library.h"
 #include "engine/core/component_registry.h"
 #include "engine/store/key_value_store.h"
+#include "engine/ui/safe_area.h"
 
 namespace cs {
 class AudioSystem;
@@ -47,6 +48,8 @@ struct GameSystemsConfig {
   /// How the store opens its database; tests inject I/O faults through it. [Default: SQLite's
   /// own file access]
   StoreOptions store;
+  /// Screen edges a notch or the home indicator covers, for the UI's safe area.
+  SafeAreaInsets safeArea;
 };
 
 struct GameSystems {

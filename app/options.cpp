@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <string>
 
 namespace cs::app {
 namespace {
@@ -24,6 +25,24 @@ const CLI::Validator kNotEmpty(
       return text.empty() ? "must name a directory, got an empty value" : "";
     },
     "DIR");
+
+// "TOP,BOTTOM": two whole numbers of pixels.
+const CLI::Validator kSafeArea(
+    [](std::string& text) -> std::string {
+      const char* p = text.data();
+      const char* end = p + text.size();
+      int values[2] = {0, 0};
+      for (int i = 0; i < 2; ++i) {
+        auto [next, ec] = std::from_chars(p, end, values[i]);
+        const char want = i == 0 ? ',' : '\0';
+        const bool ok = ec == std::errc() && values[i] >= 0 &&
+                        (want == ',' ? next != end && *next == ',' : next == end);
+        if (!ok) return "must be TOP,BOTTOM in whole pixels >= 0 (e.g. 96,48), got '" + text + "'";
+        p = next + 1;
+      }
+      return {};
+    },
+    "TOP,BOTTOM");
 
 }  // namespace
 
@@ -59,6 +78,11 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   cli.add_option("--height", o.height, "Screen height in pixels")->check(CLI::Range(16, 16384));
   cli.add_option("--analytics", o.analytics, "Analytics back end answer")
       ->check(CLI::IsMember({"ok", "fail"}));
+  std::string safeArea;
+  cli.add_option("--safe-area", safeArea,
+                 "Pixels at the top and bottom of the screen that a notch or the home "
+                 "indicator covers; the HUD keeps clear of them")
+      ->check(kSafeArea);
 
   try {
     cli.parse(argc, argv);
@@ -73,6 +97,17 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     for (char& c : result.message)
       if (c == '\n') c = ' ';
     return result;
+  }
+  if (!safeArea.empty()) {
+    const size_t comma = safeArea.find(',');
+    o.safeAreaTop = std::stoi(safeArea.substr(0, comma));
+    o.safeAreaBottom = std::stoi(safeArea.substr(comma + 1));
+    if (static_cast<int64_t>(o.safeAreaTop) + o.safeAreaBottom >= o.height) {
+      result.exitCode = 2;
+      result.message = "curveshot: --safe-area " + safeArea + " leaves nothing of a screen " +
+                       std::to_string(o.height) + " pixels high (see --help)";
+      return result;
+    }
   }
   if (o.headless && !o.screenshotPath.empty()) {
     result.exitCode = 2;

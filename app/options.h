@@ -25,6 +25,10 @@ struct Options {
   int width = 540;  ///< [Units: px] window / screen size
   int height = 960;
   std::string analytics = "ok";  ///< what the analytics back end answers: ok | fail
+  /// [Units: screen px] [Limit: >= 0, together < height] screen edges a notch or the home
+  /// indicator covers (--safe-area TOP,BOTTOM); the HUD and the result screens keep clear.
+  int safeAreaTop = 0;
+  int safeAreaBottom = 0;
 
   /// Scripted or recorded runs step a fixed 1/60 s clock so that they replay bit for bit.
   bool fixedClock() const { return headless || !inputPath.empty() || !recordPath.empty(); }

@@ -146,6 +146,11 @@ int Run(const Options& options) {
   config.headless = options.headless;
   config.analytics = options.analytics;
   config.deterministic = options.fixedClock();
+  // NOTE: SDL 2.26 (Debian 12) has no safe-area query (SDL_GetWindowSafeArea is SDL 3's), so on
+  // the desktop the insets come from --safe-area only; an Android backend reads the display
+  // cutout and the navigation bar and passes them here instead.
+  config.safeArea.top = static_cast<float>(options.safeAreaTop);
+  config.safeArea.bottom = static_cast<float>(options.safeAreaBottom);
   GameSystems systems = AddGameSystems(world, content, config);
   AudioSystem& audio = *systems.audio;
   if (TraceWriter* trace = out.trace()) {

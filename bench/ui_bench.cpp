@@ -162,5 +162,36 @@ void BM_UiFrame200OneLabelChanging(benchmark::State& state) {
 }
 BENCHMARK(BM_UiFrame200OneLabelChanging);
 
+void OutlineEveryText(SceneObject& o) {
+  if (auto* text = o.GetComponent<Text>()) {
+    text->outlineWidth = 6;
+    text->shadowOffset = {0, -8};
+  }
+  for (size_t i = 0; i < o.childCount(); ++i)
+    OutlineEveryText(*o.child(i));
+}
+
+// Outlined and shadowed labels (the HUD's titles): every one of the 40 texts drawn ten times
+// from its cached glyphs (Arg 1) against the plain labels (Arg 0), in the same run.
+void BM_UiFrame200Outlined(benchmark::State& state) {
+  Hud hud;
+  if (state.range(0)) {
+    for (size_t i = 0; i < hud.world.rootCount(); ++i)
+      OutlineEveryText(*hud.world.root(i));
+    hud.ui.Update();  // the draw list grows to its new size once
+  }
+  double seconds = 0;
+  const uint64_t allocsBefore = bench::AllocationCount();
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    hud.ui.Update();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  Report(state, seconds, bench::AllocationCount() - allocsBefore);
+  state.counters["vertices"] = static_cast<double>(hud.ui.drawList().vertices.size());
+  state.counters["batches"] = static_cast<double>(hud.ui.drawList().batches.size());
+}
+BENCHMARK(BM_UiFrame200Outlined)->Arg(0)->Arg(1);
+
 }  // namespace
 }  // namespace cs

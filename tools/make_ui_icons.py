@@ -1,18 +1,38 @@
 #!/usr/bin/env python3
-"""Draws the settings panel's sprites into content/textures/ui/.
+"""Draws the UI's sprites into content/textures/ui/.
 
-switch_on/switch_off: a pill with a round knob, teal with the knob right for on, slate with the
-knob left for off. pill and knob: white shapes that images tint (the sliding switch's track and
-knob). coin: a gold coin with a rim.
-Pure Python (zlib + struct), 4x4 supersampled edges, so it runs on a bare machine:
-    python3 tools/make_ui_icons.py
+Settings panel: switch_on/switch_off, a pill with a round knob, teal with the knob right for on,
+slate with the knob left for off; pill and knob, white shapes that images tint (the sliding
+switch's track and knob); coin, a gold coin with a rim.
+HUD and result screens: panel, a white rounded square that images tint and draw nine-sliced
+(plates, cards; corners 36 px, slice border 40); button, the same with a darker lip along its
+bottom edge (slice border 40, 40, 40, 50); circle, a white disc for the level badges; disc, the
+shot icon, the thrown gold disc seen from above at a tilt, outlined in ink so it reads on any
+scenery; sound_on/sound_off and haptic_on/haptic_off, the main menu's round-cornered switches
+(a speaker and a phone, white on teal when on, crossed out on slate when off).
+Colours are the palette's (content/README.md). Pure Python (zlib + struct), 4x4 supersampled
+edges, so it runs on a bare machine; the files are committed, and `--check` proves they still
+match this script:
+    python3 tools/make_ui_icons.py            # (re)write the sprites
+    python3 tools/make_ui_icons.py --check    # exit 1 if a committed sprite differs
 """
+import argparse
 import os
 import struct
+import sys
 import zlib
 
 W, H, SS = 160, 80, 4
 ROOT = os.path.join(os.path.dirname(__file__), "..", "content", "textures", "ui")
+
+# The palette (content/README.md), as 8-bit RGB.
+INK = (23, 28, 51)
+GOLD = (255, 204, 56)
+GOLD_DARK = (214, 150, 30)
+GOLD_LIGHT = (255, 232, 150)
+TEAL = (38, 186, 150)
+SLATE = (74, 84, 108)
+WHITE = (255, 255, 255)
 
 
 def coverage(px, py, inside):
@@ -41,7 +61,7 @@ def knob(on):
 
 
 def draw(on):
-    track = (38, 186, 150) if on else (74, 84, 108)
+    track = TEAL if on else SLATE
     rows = []
     inside_knob = knob(on)
     for y in range(H):
@@ -67,30 +87,208 @@ def shape(width, height, inside, colour_at):
     return b"".join(rows)
 
 
-def png(path, pixels, width=W, height=H):
+def layers(width, height, stack):
+    """Paints (inside, colour) layers bottom to top, each with its own antialiased coverage."""
+    rows = []
+    for y in range(height):
+        row = bytearray([0])
+        for x in range(width):
+            r = g = b = 0.0
+            alpha = 0.0
+            for inside, colour in stack:
+                a = coverage(x, y, inside)
+                if a == 0:
+                    continue
+                out = a + alpha * (1 - a)
+                r = (colour[0] * a + r * alpha * (1 - a)) / out
+                g = (colour[1] * a + g * alpha * (1 - a)) / out
+                b = (colour[2] * a + b * alpha * (1 - a)) / out
+                alpha = out
+            row += bytes([int(r + 0.5), int(g + 0.5), int(b + 0.5), int(255 * alpha + 0.5)])
+        rows.append(bytes(row))
+    return b"".join(rows)
+
+
+def rounded(x0, y0, x1, y1, radius):
+    def inside(x, y):
+        cx = min(max(x, x0 + radius), x1 - radius)
+        cy = min(max(y, y0 + radius), y1 - radius)
+        return x0 <= x <= x1 and y0 <= y <= y1 and (x - cx) ** 2 + (y - cy) ** 2 <= radius ** 2
+
+    return inside
+
+
+def ellipse(cx, cy, rx, ry):
+    return lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1
+
+
+def segment(ax, ay, bx, by, width):
+    """A stroke from a to b with round ends."""
+    dx, dy = bx - ax, by - ay
+    length2 = dx * dx + dy * dy
+
+    def inside(x, y):
+        t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / length2))
+        px, py = ax + t * dx - x, ay + t * dy - y
+        return px * px + py * py <= (width / 2) ** 2
+
+    return inside
+
+
+def convex(points):
+    """Inside a convex polygon given clockwise on screen (y down)."""
+    def inside(x, y):
+        for (ax, ay), (bx, by) in zip(points, points[1:] + points[:1]):
+            if (bx - ax) * (y - ay) - (by - ay) * (x - ax) < 0:
+                return False
+        return True
+
+    return inside
+
+
+def union(*shapes):
+    return lambda x, y: any(s(x, y) for s in shapes)
+
+
+def minus(shape_, hole):
+    return lambda x, y: shape_(x, y) and not hole(x, y)
+
+
+def darker(colour, k=0.78):
+    return tuple(int(c * k) for c in colour)
+
+
+def panel():
+    return shape(96, 96, rounded(0, 0, 96, 96, 36), lambda x, y: WHITE)
+
+
+def button():
+    # White face over a lip of 78 % grey along the bottom: tinted, the lip is the face's shade.
+    lip = darker(WHITE)
+    return layers(96, 96, [(rounded(0, 0, 96, 96, 36), lip), (rounded(0, 0, 96, 86, 36), WHITE)])
+
+
+def circle():
+    return shape(128, 128, ellipse(64, 64, 63, 63), lambda x, y: WHITE)
+
+
+def disc():
+    # The top face and, 9 px lower, the bottom face: their union is the disc's body, its lower
+    # band the rim in shade. An ink outline all round, a light ring and a hub on the top face.
+    top = ellipse(48, 42, 40, 24)
+    body = union(top, ellipse(48, 51, 40, 24), convex([(8, 42), (88, 42), (88, 51), (8, 51)]))
+    outline = union(ellipse(48, 42, 45, 29), ellipse(48, 51, 45, 29),
+                    convex([(3, 42), (93, 42), (93, 51), (3, 51)]))
+    ring = minus(ellipse(48, 42, 30, 17), ellipse(48, 42, 25, 14))
+    return layers(96, 96, [(outline, INK), (body, GOLD_DARK), (top, GOLD), (ring, GOLD_LIGHT),
+                           (ellipse(48, 42, 10, 6), GOLD_DARK)])
+
+
+def switch_button(colour, glyph):
+    # A rounded square with a lip, the glyph in white on the face.
+    size = 200
+    face = rounded(0, 0, size, size - 14, 44)
+    return layers(size, size, [(rounded(0, 0, size, size, 44), darker(colour)), (face, colour),
+                               (glyph, WHITE)])
+
+
+def speaker():
+    body = rounded(46, 76, 80, 116, 6)
+    cone = convex([(74, 78), (106, 50), (106, 142), (74, 114)])
+    return union(body, cone)
+
+
+def waves():
+    def arc(r0, r1):
+        def inside(x, y):
+            d2 = (x - 104) ** 2 + (y - 96) ** 2
+            return r0 * r0 <= d2 <= r1 * r1 and x - 104 > abs(y - 96) * 0.9
+
+        return inside
+
+    return union(arc(24, 34), arc(46, 56))
+
+
+def cross():
+    return union(segment(124, 76, 160, 116, 13), segment(124, 116, 160, 76, 13))
+
+
+def phone():
+    frame = minus(rounded(70, 42, 130, 146, 14), rounded(80, 54, 120, 128, 4))
+    return union(frame, ellipse(100, 136, 5, 5))
+
+
+def buzz():
+    return union(segment(52, 74, 52, 114, 10), segment(34, 84, 34, 104, 10),
+                 segment(148, 74, 148, 114, 10), segment(166, 84, 166, 104, 10))
+
+
+def slash():
+    return segment(44, 40, 156, 148, 14)
+
+
+def png(pixels, width, height):
     def chunk(kind, data):
         c = struct.pack(">I", len(data)) + kind + data
         return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
     header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                chunk(b"IDAT", zlib.compress(pixels, 9)) + chunk(b"IEND", b""))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(pixels, 9)) + chunk(b"IEND", b""))
 
 
-if __name__ == "__main__":
-    os.makedirs(ROOT, exist_ok=True)
+def outputs():
+    files = {}
     for on in (True, False):
-        png(os.path.join(ROOT, "switch_%s.png" % ("on" if on else "off")), draw(on))
-    white = lambda x, y: (255, 255, 255)
-    png(os.path.join(ROOT, "pill.png"), shape(W, H, pill, white))
+        files["switch_%s.png" % ("on" if on else "off")] = png(draw(on), W, H)
+    white = lambda x, y: WHITE
+    files["pill.png"] = png(shape(W, H, pill, white), W, H)
     r = 32
-    png(os.path.join(ROOT, "knob.png"),
+    files["knob.png"] = png(
         shape(64, 64, lambda x, y: (x - r) ** 2 + (y - r) ** 2 <= (r - 1) ** 2, white), 64, 64)
 
     def coin(x, y):
         d = ((x - r) ** 2 + (y - r) ** 2) ** 0.5
-        return (255, 204, 56) if d > r - 9 or d < r - 14 else (214, 150, 30)
+        return GOLD if d > r - 9 or d < r - 14 else GOLD_DARK
 
-    png(os.path.join(ROOT, "coin.png"),
+    files["coin.png"] = png(
         shape(64, 64, lambda x, y: (x - r) ** 2 + (y - r) ** 2 <= (r - 1) ** 2, coin), 64, 64)
+    files["panel.png"] = png(panel(), 96, 96)
+    files["button.png"] = png(button(), 96, 96)
+    files["circle.png"] = png(circle(), 128, 128)
+    files["disc.png"] = png(disc(), 96, 96)
+    files["sound_on.png"] = png(switch_button(TEAL, union(speaker(), waves())), 200, 200)
+    files["sound_off.png"] = png(switch_button(SLATE, union(speaker(), cross())), 200, 200)
+    files["haptic_on.png"] = png(switch_button(TEAL, union(phone(), buzz())), 200, 200)
+    files["haptic_off.png"] = png(
+        switch_button(SLATE, minus(union(phone(), slash()),
+                                   minus(segment(44, 40, 156, 148, 30), slash()))), 200, 200)
+    return files
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--check", action="store_true", help="compare instead of writing")
+    args = parser.parse_args()
+    os.makedirs(ROOT, exist_ok=True)
+    stale = []
+    for name, data in outputs().items():
+        path = os.path.join(ROOT, name)
+        if args.check:
+            try:
+                with open(path, "rb") as f:
+                    if f.read() != data:
+                        stale.append(name)
+            except OSError:
+                stale.append(name)
+            continue
+        with open(path, "wb") as f:
+            f.write(data)
+    if stale:
+        print("out of date (run tools/make_ui_icons.py):", *stale, sep="\n  ", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -19,6 +19,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/safe_area.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 
@@ -44,6 +45,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.Register<Canvas>();
   registry.Register<CanvasGroup>();
   registry.Register<LayoutGroup>();
+  registry.Register<SafeArea>();
   registry.Register<UiImage>();
   registry.Register<Text>();
   registry.Register<Button>();

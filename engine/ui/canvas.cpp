@@ -12,8 +12,10 @@ namespace cs {
 
 void Canvas::DescribeFields(FieldVisitor& v) {
   Field(v, "referenceResolution", referenceResolution);
+  Field(v, "screenMatchMode", screenMatchMode);
   Field(v, "matchWidthOrHeight", matchWidthOrHeight);
   Field(v, "sortOrder", sortOrder);
+  Field(v, "renderMode", renderMode);
 }
 
 void Canvas::DescribeState(FieldVisitor& v) {
@@ -26,6 +28,21 @@ float Canvas::ComputeScaleFactor(Vec2 screen, Vec2 reference, float match) {
   const float logWidth = std::log2(screen.x / reference.x);
   const float logHeight = std::log2(screen.y / reference.y);
   return std::exp2(logWidth + (logHeight - logWidth) * m);
+}
+
+float Canvas::ComputeScaleFactor(Vec2 screen, Vec2 reference, ScreenMatchMode mode, float match) {
+  if (!(screen.x > 0 && screen.y > 0 && reference.x > 0 && reference.y > 0)) return 1;
+  const float byWidth = screen.x / reference.x;
+  const float byHeight = screen.y / reference.y;
+  switch (mode) {
+    case ScreenMatchMode::kExpand:
+      return std::min(byWidth, byHeight);
+    case ScreenMatchMode::kShrink:
+      return std::max(byWidth, byHeight);
+    case ScreenMatchMode::kMatchWidthOrHeight:
+      break;
+  }
+  return ComputeScaleFactor(screen, reference, match);
 }
 
 void Canvas::OnCreated() {

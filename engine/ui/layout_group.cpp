@@ -23,6 +23,28 @@ void LayoutGroup::DescribeFields(FieldVisitor& v) {
   Field(v, "spacing", spacing);
   Field(v, "padding", padding);
   Field(v, "childAlignment", childAlignment);
+  Field(v, "fitToChildren", fitToChildren);
+}
+
+void LayoutGroup::FitToChildren(RectTransform& rt, const UiRect& parentRect) const {
+  if (!fitToChildren) return;
+  const SceneObject& o = object();
+  const int along = axis == LayoutAxis::kHorizontal ? 0 : 1;
+  float length = 0;
+  int count = 0;
+  for (size_t i = 0; i < o.childCount(); ++i) {
+    if (RectTransform* child = Arranged(*o.child(i))) {
+      // Children the group placed before have fixed sizes; a new one is measured in the
+      // group's rectangle of the latest layout.
+      length += OwnSize(*child, rt.rect())[along];
+      ++count;
+    }
+  }
+  if (count > 0) {
+    const float pad = along == 0 ? padding.x + padding.y : padding.z + padding.w;
+    length += pad + spacing * static_cast<float>(count - 1);
+  }
+  rt.sizeDelta[along] = length - (rt.anchorMax - rt.anchorMin)[along] * parentRect.size()[along];
 }
 
 void LayoutGroup::Arrange(const UiRect& rect) {

@@ -7,6 +7,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout_group.h"
+#include "engine/ui/safe_area.h"
 
 namespace cs {
 
@@ -56,6 +57,8 @@ void RectTransform::SetSizeWithCurrentAnchors(Vec2 size) {
 }
 
 void RectTransform::LayoutInParent(const UiRect& parentRect) {
+  if (safeArea_) safeArea_->Drive(*this, parentRect);
+  if (layoutGroup_) layoutGroup_->FitToChildren(*this, parentRect);
   const Vec2 a0 = parentRect.min() + anchorMin * parentRect.size();
   const Vec2 a1 = parentRect.min() + anchorMax * parentRect.size();
   const Vec2 reference = a0 + (a1 - a0) * pivot;
@@ -87,6 +90,7 @@ void RectTransform::OnCreated() {
     if (auto* b = dynamic_cast<Button*>(c); b && !button_) button_ = b;
     if (auto* cg = dynamic_cast<CanvasGroup*>(c); cg && !group_) group_ = cg;
     if (auto* lg = dynamic_cast<LayoutGroup*>(c); lg && !layoutGroup_) layoutGroup_ = lg;
+    if (auto* sa = dynamic_cast<SafeArea*>(c); sa && !safeArea_) safeArea_ = sa;
   }
 }
 

@@ -36,6 +36,7 @@ class Button;
 class CanvasGroup;
 class Graphic;
 class LayoutGroup;
+class SafeArea;
 
 class RectTransform final : public Component {
  public:
@@ -77,10 +78,11 @@ class RectTransform final : public Component {
   Button* button() const { return button_; }
   CanvasGroup* canvasGroup() const { return group_; }
   LayoutGroup* layoutGroup() const { return layoutGroup_; }
+  SafeArea* safeArea() const { return safeArea_; }
 
   // ---- Called by the UI system -----------------------------------------------------------------
   /// Computes the rectangle inside `parentRect` (the parent's local rect) and writes the
-  /// Transform's local x/y.
+  /// Transform's local x/y. A SafeArea on the object sets the anchors first.
   void LayoutInParent(const UiRect& parentRect);
   /// A canvas's own rectangle: `size` reference px around a centred pivot.
   void LayoutAsRoot(Vec2 size);
@@ -94,6 +96,7 @@ class RectTransform final : public Component {
   friend class Button;
   friend class CanvasGroup;
   friend class LayoutGroup;
+  friend class SafeArea;
 
   UiRect rect_;
   UiRect parentRect_;
@@ -105,6 +108,7 @@ class RectTransform final : public Component {
   Button* button_ = nullptr;
   CanvasGroup* group_ = nullptr;
   LayoutGroup* layoutGroup_ = nullptr;
+  SafeArea* safeArea_ = nullptr;
 };
 
 /// The object's RectTransform, added (with its defaults) when it has none.

@@ -35,8 +35,10 @@ Line Trimmed(const std::vector<uint32_t>& cps, size_t begin, size_t end) {
   return {begin, end};
 }
 
-void BreakLines(const std::vector<uint32_t>& cps, const Measure& m, bool wrap, float maxWidth,
-                std::vector<Line>& lines) {
+// Returns how many of the breaks were made by wrapping.
+int BreakLines(const std::vector<uint32_t>& cps, const Measure& m, bool wrap, float maxWidth,
+               std::vector<Line>& lines) {
+  int wrapped = 0;
   size_t start = 0;
   size_t lastSpace = SIZE_MAX;
   float x = 0;
@@ -49,6 +51,7 @@ void BreakLines(const std::vector<uint32_t>& cps, const Measure& m, bool wrap, f
     }
     const float step = m.advance[i] + (i > start ? m.kern[i] : 0.0f);
     if (wrap && i > start && x + step > maxWidth) {
+      ++wrapped;
       if (IsSpace(c)) {  // the break falls on a space: it goes with the break
         lines.push_back(Trimmed(cps, start, i));
         start = i + 1, x = 0, lastSpace = SIZE_MAX;
@@ -68,6 +71,7 @@ void BreakLines(const std::vector<uint32_t>& cps, const Measure& m, bool wrap, f
     x += i > start ? step : m.advance[i];
   }
   lines.push_back(Trimmed(cps, start, cps.size()));
+  return wrapped;
 }
 
 float AlignFactorX(TextAnchor a) {
@@ -143,12 +147,15 @@ TextLayoutResult LayoutText(Font& font, std::string_view utf8, const UiRect& rec
   const Measure measure{advance, kern};
   std::vector<Line>& lines = scratch.lines;
   lines.clear();
-  BreakLines(cps, measure, style.horizontalOverflow == HorizontalOverflow::kWrap, rect.width,
-             lines);
+  result.wrappedBreaks = BreakLines(
+      cps, measure, style.horizontalOverflow == HorizontalOverflow::kWrap, rect.width, lines);
   if (style.verticalOverflow == VerticalOverflow::kTruncate && lineHeight > 0) {
     // A hair of slack so that a box sized to exactly n lines shows n lines despite rounding.
     const auto fit = static_cast<size_t>(std::floor((rect.height + 0.01f) / lineHeight));
-    if (lines.size() > fit) lines.resize(fit);
+    if (lines.size() > fit) {
+      result.droppedLines = static_cast<int>(lines.size() - fit);
+      lines.resize(fit);
+    }
   }
 
   const float blockHeight = lineHeight * static_cast<float>(lines.size());

@@ -73,8 +73,18 @@ struct GlyphQuad {
 };
 
 struct TextLayoutResult {
-  int lineCount = 0;  ///< lines shown (after truncation)
-  Vec2 size{0, 0};    ///< [Units: reference px] widest line × lines' height
+  int lineCount = 0;      ///< lines shown (after truncation)
+  int wrappedBreaks = 0;  ///< line breaks made by wrapping (not by "\n"), shown or not
+  int droppedLines = 0;   ///< lines cut off by vertical truncation
+  Vec2 size{0, 0};        ///< [Units: reference px] widest line × lines' height
+
+  /// Everything shows, on the lines the text asked for: nothing wrapped, nothing cut, and (for
+  /// overflowing texts) no line wider than `width` or block taller than `height`. A tolerance
+  /// of a hundredth of a reference px absorbs rounding.
+  bool FitsUnbroken(Vec2 box) const {
+    return wrappedBreaks == 0 && droppedLines == 0 && size.x <= box.x + 0.01f &&
+           size.y <= box.y + 0.01f;
+  }
 };
 
 /// Working memory of LayoutText, kept by its caller so that laying a text out again (a counter

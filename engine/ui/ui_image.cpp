@@ -16,6 +16,8 @@ void UiImage::DescribeFields(FieldVisitor& v) {
   Field(v, "fillOrigin", fillOrigin);
   Field(v, "fillAmount", fillAmount);
   Field(v, "fillClockwise", fillClockwise);
+  Field(v, "sliceBorder", sliceBorder);
+  Field(v, "sliceScale", sliceScale, {0.01, 100});
 }
 
 const UiSprite& UiImage::ResolvedSprite(UiAssets& assets) {
@@ -49,6 +51,7 @@ void UiImage::Paint(UiPaintContext& ctx) {
     ctx.painter.AddQuad(corners, uvs, c);
     return;
   }
+  if (type == ImageType::kSliced) return PaintSliced(ctx, s, c);
   const FillPolygon fill = ComputeFill(fillMethod, fillOrigin, fillAmount, fillClockwise);
   if (fill.count < 3) return;
   uint32_t first = 0;
@@ -62,6 +65,39 @@ void UiImage::Paint(UiPaintContext& ctx) {
   for (int i = 1; i + 1 < fill.count; ++i)
     ctx.painter.AddTriangle(first, first + static_cast<uint32_t>(i),
                             first + static_cast<uint32_t>(i) + 1);
+}
+
+void UiImage::PaintSliced(UiPaintContext& ctx, const UiSprite& s, const Color& c) {
+  const UiRect& r = ctx.rect;
+  const Vec4& uv = s.uv;  // left, top, right, bottom
+  const Vec2 texels = glm::max(s.size, Vec2(1));
+  const Vec4 border = glm::max(sliceBorder, Vec4(0));
+  // Borders in reference px; where the rectangle is smaller than two borders, both shrink.
+  const float k = sliceScale > 0 ? sliceScale : 1;
+  Vec2 lo(border.x * k, border.w * k), hi(border.y * k, border.z * k);  // left/bottom, right/top
+  for (int axis = 0; axis < 2; ++axis) {
+    const float sum = lo[axis] + hi[axis];
+    const float room = axis == 0 ? r.width : r.height;
+    if (sum > room && sum > 0) lo[axis] *= room / sum, hi[axis] *= room / sum;
+  }
+  // Grid lines across and up the rectangle, and the matching texture coordinates (v runs down).
+  const float xs[4] = {r.x, r.x + lo.x, r.x + r.width - hi.x, r.x + r.width};
+  const float ys[4] = {r.y, r.y + lo.y, r.y + r.height - hi.y, r.y + r.height};
+  const float du = (uv.z - uv.x) / texels.x, dv = (uv.w - uv.y) / texels.y;
+  const float us[4] = {uv.x, uv.x + border.x * du, uv.z - border.y * du, uv.z};
+  const float vs[4] = {uv.w, uv.w - border.w * dv, uv.y + border.z * dv, uv.y};
+  for (int j = 0; j < 3; ++j) {
+    if (ys[j + 1] <= ys[j]) continue;
+    for (int i = 0; i < 3; ++i) {
+      if (xs[i + 1] <= xs[i]) continue;
+      const Vec2 corners[4] = {
+          ctx.toScreen.Apply({xs[i], ys[j]}), ctx.toScreen.Apply({xs[i], ys[j + 1]}),
+          ctx.toScreen.Apply({xs[i + 1], ys[j + 1]}), ctx.toScreen.Apply({xs[i + 1], ys[j]})};
+      const Vec2 uvs[4] = {
+          {us[i], vs[j]}, {us[i], vs[j + 1]}, {us[i + 1], vs[j + 1]}, {us[i + 1], vs[j]}};
+      ctx.painter.AddQuad(corners, uvs, c);
+    }
+  }
 }
 
 }  // namespace cs

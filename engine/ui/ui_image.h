@@ -4,6 +4,10 @@
 // - Simple: the sprite stretched over the object's rectangle. Filled: only the share
 //   `fillAmount` of it, by `fillMethod` from `fillOrigin` (see image_fill.h): progress bars,
 //   radial timers. The texture is cut, not squeezed.
+// - Sliced (nine-slice): the sprite's borders (`sliceBorder`, texels) keep their size, drawn at
+//   `sliceScale` reference px per texel; the edges stretch along and the centre both ways, so a
+//   small rounded-corner sprite makes panels and cards of any size with round corners. A
+//   rectangle smaller than the two borders shrinks them evenly.
 // - `sprite` names a texture or a sheet's sprite (see ui_assets.h); "" draws plain colour. A
 //   name that cannot be resolved logs one error line and shows the magenta checker.
 // - Fields may be changed at any time; the next frame draws them. Changing `sprite` costs one
@@ -20,11 +24,11 @@ namespace cs {
 
 struct UiSprite;
 
-enum class ImageType : int32_t { kSimple, kFilled };
+enum class ImageType : int32_t { kSimple, kFilled, kSliced };
 
 template <>
 struct EnumTraits<ImageType> {
-  static constexpr EnumEntry kEntries[] = {{"Simple", 0}, {"Filled", 1}};
+  static constexpr EnumEntry kEntries[] = {{"Simple", 0}, {"Filled", 1}, {"Sliced", 2}};
 };
 
 class UiImage final : public Graphic {
@@ -39,6 +43,8 @@ class UiImage final : public Graphic {
   int32_t fillOrigin = 0;  ///< see image_fill.h
   float fillAmount = 1;    ///< [Limit: 0..1]
   bool fillClockwise = true;
+  Vec4 sliceBorder{0};   ///< [Units: sprite texels] left, right, top, bottom (Sliced)
+  float sliceScale = 1;  ///< [Units: reference px per texel] [Limit: 0.01..100] border size
 
   void DescribeFields(FieldVisitor& v) override;
 
@@ -51,6 +57,7 @@ class UiImage final : public Graphic {
 
  private:
   const UiSprite& ResolvedSprite(UiAssets& assets);
+  void PaintSliced(UiPaintContext& context, const UiSprite& sprite, const Color& color);
 
   const UiSprite* resolved_ = nullptr;
   std::string resolvedName_;

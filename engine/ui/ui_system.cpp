@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/button.h"
@@ -102,19 +104,25 @@ void UiSystem::Layout() {
 
 void UiSystem::LayoutPass() {
   painter_.Reset();
+  worldPainter_.Reset();
+  worldDrawList_.canvases.clear();
   hits_.clear();
   const Vec2 screen = world_.input().screenSize();
   screenHeight_ = screen.y;
   SortCanvases();
-  for (Canvas* canvas : canvases_)
-    if (!IsNested(*canvas)) LayoutCanvas(*canvas, screen);
+  for (Canvas* canvas : canvases_) {
+    if (IsNested(*canvas)) continue;
+    if (canvas->renderMode == CanvasRenderMode::kWorldSpace)
+      LayoutWorldCanvas(*canvas);
+    else
+      LayoutCanvas(*canvas, screen);
+  }
 }
 
 void UiSystem::LayoutCanvas(Canvas& canvas, Vec2 screen) {
   auto* rt = canvas.object().GetComponent<RectTransform>();
   if (!rt) return;
-  const float s =
-      Canvas::ComputeScaleFactor(screen, canvas.referenceResolution, canvas.matchWidthOrHeight);
+  const float s = canvas.ScaleFactorFor(screen);
   canvas.SetScaleFactor(s);
   canvasScale_ = s;
   PlaceOnScreen(canvas.transform(), Vec3(screen * 0.5f, 0), s);
@@ -122,9 +130,36 @@ void UiSystem::LayoutCanvas(Canvas& canvas, Vec2 screen) {
   LayoutNode(*rt, Inherited{});
 }
 
+void UiSystem::LayoutWorldCanvas(Canvas& canvas) {
+  auto* rt = canvas.object().GetComponent<RectTransform>();
+  if (!rt) return;
+  canvas.SetScaleFactor(1);
+  const Mat4& model = canvas.transform().localToWorld();
+  // Scaled to nothing (a pop-in tween's first frame): nothing to draw, and no plane to map onto.
+  if (glm::determinant(glm::mat3(model)) == 0) return;
+  UiWorldCanvas entry;
+  entry.model = model * glm::scale(Mat4(1), Vec3(1, -1, 1));  // the list's y runs down
+  entry.firstIndex = static_cast<uint32_t>(worldDrawList_.list.indices.size());
+  worldToCanvas_ = glm::inverse(model);
+  painting_ = &worldPainter_;
+  inWorld_ = true;
+  // Texts are rasterised at their size in canvas units: a panel in the world has no one
+  // on-screen scale, and a fixed one keeps its texts from being rebuilt as it moves.
+  canvasScale_ = 1;
+  rt->LayoutAsRoot(rt->sizeDelta);
+  LayoutNode(*rt, Inherited{});
+  painting_ = &painter_;
+  inWorld_ = false;
+  entry.indexCount = static_cast<uint32_t>(worldDrawList_.list.indices.size()) - entry.firstIndex;
+  if (entry.indexCount > 0) worldDrawList_.canvases.push_back(entry);
+}
+
 void UiSystem::LayoutNode(RectTransform& rt, Inherited state) {
   SceneObject& o = rt.object();
-  rt.SetScreenMapping(UiAffine::FromWorld(o.transform().localToWorld(), screenHeight_));
+  const Mat4& world = o.transform().localToWorld();
+  // World-space canvases map onto their own plane (canvas units, y down) rather than the screen.
+  rt.SetScreenMapping(inWorld_ ? UiAffine::FromWorld(worldToCanvas_ * world, 0)
+                               : UiAffine::FromWorld(world, screenHeight_));
   if (const CanvasGroup* group = rt.canvasGroup()) {
     state.alpha *= group->alpha;
     state.interactable = state.interactable && group->interactable;
@@ -138,9 +173,9 @@ void UiSystem::LayoutNode(RectTransform& rt, Inherited state) {
   if (Graphic* graphic = rt.graphic()) {
     Color tint{1, 1, 1, state.alpha};
     if (ownButton) tint = Multiply(ownButton->currentTint(), tint);
-    UiPaintContext context{painter_, assets_, rt.rect(), rt.toScreen(), tint, canvasScale_};
+    UiPaintContext context{*painting_, assets_, rt.rect(), rt.toScreen(), tint, canvasScale_};
     graphic->Paint(context);
-    if (graphic->raycastTarget && state.blocksRaycasts)
+    if (graphic->raycastTarget && state.blocksRaycasts && !inWorld_)
       hits_.push_back({graphic, state.button, rt.rect(), rt.toScreen()});
   }
   if (LayoutGroup* group = rt.layoutGroup()) group->Arrange(rt.rect());

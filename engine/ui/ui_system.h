@@ -11,6 +11,7 @@
 //   button.h          Button: click rules, tints, onClick listeners and authored calls
 //   canvas_group.h    CanvasGroup: alpha, interactable, blocksRaycasts for a subtree
 //   layout_group.h    LayoutGroup: rows and columns of children
+//   safe_area.h       SafeArea: keeps a subtree clear of notches and the home indicator
 //   ui_assets.h       sprite and font names, files and fallbacks
 //   ui_draw_list.h    what the renderer draws
 //
@@ -24,6 +25,10 @@
 // 2. Layout and drawing: every enabled canvas, in sort order, walks its active subtree parent
 //    first: rectangles from anchors, Transforms written, graphics appended to the draw list.
 //    Changes made by click handlers show in this same frame.
+//
+// World-space canvases (Canvas::renderMode WorldSpace) are laid out in the same pass into a
+// draw list of their own, in canvas units, with the matrix that places each in the world; the
+// renderer draws it in the 3D pass. They take no part in pointer tests.
 //
 // Pointer tests (IsPointerOverUi, ButtonAt…) may be called at any time; they use the latest
 // layout, skipping graphics that were disabled, deactivated or destroyed since then.
@@ -39,6 +44,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/ui/safe_area.h"
 #include "engine/ui/ui_assets.h"
 #include "engine/ui/ui_draw_list.h"
 #include "engine/ui/ui_painter.h"
@@ -50,6 +56,21 @@ class Button;
 class Canvas;
 class Graphic;
 class RectTransform;
+
+/// One world-space canvas's share of UiWorldDrawList::list: the indices [firstIndex,
+/// firstIndex + indexCount) of the list's batches (a batch may hold the end of one canvas and
+/// the start of the next).
+struct UiWorldCanvas {
+  Mat4 model{1};  ///< canvas units (x right, y down, origin at the canvas's origin) to world
+  uint32_t firstIndex = 0;
+  uint32_t indexCount = 0;
+};
+
+/// What world-space canvases draw this frame. Vertex positions are canvas units, y down.
+struct UiWorldDrawList {
+  UiDrawList list;
+  std::vector<UiWorldCanvas> canvases;  ///< in drawing order
+};
 
 class UiSystem final : public WorldSystem {
  public:
@@ -68,7 +89,14 @@ class UiSystem final : public WorldSystem {
 
   /// What to draw over the 3D scene this frame (filled in the render phase).
   const UiDrawList& drawList() const { return drawList_; }
+  /// What to draw in the 3D scene this frame: the world-space canvases.
+  const UiWorldDrawList& worldDrawList() const { return worldDrawList_; }
   UiAssets& assets() { return assets_; }
+
+  /// The screen edges the device covers (SafeArea keeps its subtree clear of them); negative
+  /// values count as 0. Takes effect at the next layout.
+  void SetSafeArea(const SafeAreaInsets& insets) { safeArea_ = insets; }
+  const SafeAreaInsets& safeArea() const { return safeArea_; }
 
   /// What the render phase does: buttons, then layout and the draw list.
   void Update();
@@ -109,6 +137,7 @@ class UiSystem final : public WorldSystem {
   void LayoutPass();
   void SortCanvases();
   void LayoutCanvas(Canvas& canvas, Vec2 screen);
+  void LayoutWorldCanvas(Canvas& canvas);
   void LayoutNode(RectTransform& rt, Inherited state);
   const HitTarget* TargetAt(Vec2 screenPx) const;
   // One warning per object that interrupts a UI tree.
@@ -118,12 +147,19 @@ class UiSystem final : public WorldSystem {
   UiAssets assets_;
   UiDrawList drawList_;
   UiPainter painter_{drawList_};
+  UiWorldDrawList worldDrawList_;
+  UiPainter worldPainter_{worldDrawList_.list};
+  // While a world-space canvas is laid out: its painter, and world to canvas units.
+  UiPainter* painting_ = &painter_;
+  Mat4 worldToCanvas_{1};
+  bool inWorld_ = false;
   std::vector<Canvas*> canvases_;  // enabled canvases; each removes itself when disabled
   std::vector<HitTarget> hits_;    // raycast targets in drawing order
   uint64_t nextSequence_ = 1;
   float screenHeight_ = 0;
   float canvasScale_ = 1;
   Ref<Button> pressed_;  // the button the primary touch went down on
+  SafeAreaInsets safeArea_;
   std::vector<Ref<SceneObject>> warnedNoRect_;
 };
 

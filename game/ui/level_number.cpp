@@ -12,6 +12,13 @@ int32_t CurrentLevelNumber() {
   return (manager ? manager->CurrentIndexLevel() : 0) + 1;
 }
 
+int32_t NextLevelNumber() {
+  const GameManager* manager = GameManager::Instance();
+  if (!manager || manager->m_Levels.empty()) return CurrentLevelNumber() + 1;
+  const auto count = static_cast<int32_t>(manager->m_Levels.size());
+  return (manager->CurrentIndexLevel() + 1) % count + 1;
+}
+
 std::string LevelTitle(int32_t number) {
   return "LEVEL " + std::to_string(number);
 }

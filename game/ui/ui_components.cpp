@@ -4,10 +4,12 @@
 #include "game/ui/button_effects.h"
 #include "game/ui/button_on_off.h"
 #include "game/ui/fader_controller.h"
+#include "game/ui/hud_dimmer.h"
 #include "game/ui/manager_ui.h"
 #include "game/ui/money_label.h"
 #include "game/ui/panel_base.h"
 #include "game/ui/process_bar_controller.h"
+#include "game/ui/process_bar_marks.h"
 #include "game/ui/result_screens.h"
 #include "game/ui/toggles.h"
 #include "game/ui/ui_all_game.h"
@@ -37,11 +39,13 @@ void RegisterUiComponents(cs::ComponentRegistry& registry) {
   registry.Register<MoneyLabel>();
   registry.Register<UIGameplayController>();
   registry.Register<ProcessBarController>();
+  registry.Register<ProcessBarMarks>();
   registry.Register<TitleLevelController>();
   registry.Register<TextTutorialController>();
   registry.Register<BulletLimitController>();
   registry.Register<ButtonOnOff>();
   registry.Register<FaderController>();
+  registry.Register<HudDimmer>();
   registry.Register<UIWinController>();
   registry.Register<UILoseController>();
 }

@@ -58,6 +58,10 @@ TEST(Options, RefusesBadCommandLinesWithOneLine) {
       // Not "use the default": that would play, and save, the user's own progress.
       {{"--data-dir", ""}, "--data-dir: must name a directory, got an empty value"},
       {{"--data-dir="}, "--data-dir"},
+      {{"--safe-area", "96"}, "must be TOP,BOTTOM in whole pixels >= 0 (e.g. 96,48), got '96'"},
+      {{"--safe-area", "96,-4"}, "got '96,-4'"},
+      {{"--safe-area", "96,48,0"}, "got '96,48,0'"},
+      {{"--safe-area", "600,360"}, "leaves nothing of a screen 960 pixels high"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {"curveshot"};
@@ -70,9 +74,10 @@ TEST(Options, RefusesBadCommandLinesWithOneLine) {
 }
 
 TEST(Options, ReadsEveryOption) {
-  const char* argv[] = {"curveshot", "--headless", "--frames", "7",   "--seed",      "42",
-                        "--level",   "3",          "--dump",   "d",   "--dump-at",   "1,5,9",
-                        "--width",   "300",        "--height", "600", "--analytics", "fail"};
+  const char* argv[] = {"curveshot", "--headless",  "--frames", "7",           "--seed",
+                        "42",        "--level",     "3",        "--dump",      "d",
+                        "--dump-at", "1,5,9",       "--width",  "300",         "--height",
+                        "600",       "--analytics", "fail",     "--safe-area", "40,24"};
   const ParseResult r = ParseOptions(static_cast<int>(std::size(argv)), argv);
   ASSERT_EQ(r.exitCode, -1) << r.message;
   EXPECT_TRUE(r.options.headless);
@@ -82,6 +87,8 @@ TEST(Options, ReadsEveryOption) {
   EXPECT_EQ(r.options.dumpAt, (std::vector<int64_t>{1, 5, 9}));
   EXPECT_EQ(r.options.width, 300);
   EXPECT_EQ(r.options.analytics, "fail");
+  EXPECT_EQ(r.options.safeAreaTop, 40);
+  EXPECT_EQ(r.options.safeAreaBottom, 24);
   EXPECT_TRUE(r.options.fixedClock());
 }
 

@@ -71,6 +71,42 @@ TEST(RectTransform, ScaleFactorBlendsWidthAndHeightGeometrically) {
       << "a window minimised to nothing must not make the UI infinite";
 }
 
+TEST(Canvas, ExpandKeepsTheReferenceRectangleOnEveryShape) {
+  // Expand takes the smaller ratio, so the canvas is at least 1080 × 1920 reference units on any
+  // screen: 1080 wide on phones from 9:16 to 9:21, 1920 high on tablets and in landscape.
+  struct Case {
+    const char* name;
+    Vec2 screen;
+    ScreenMatchMode mode;
+    float match;
+    float scale;
+  };
+  const Case cases[] = {
+      {"9:16 at the reference size", {1080, 1920}, ScreenMatchMode::kExpand, 0, 1},
+      {"9:21, by width", {1080, 2520}, ScreenMatchMode::kExpand, 0, 1},
+      {"a small 20:9 phone, by width", {540, 1200}, ScreenMatchMode::kExpand, 0, 0.5f},
+      {"3:4 tablet, by height", {1080, 1440}, ScreenMatchMode::kExpand, 0, 0.75f},
+      {"16:9 landscape, by height", {1920, 1080}, ScreenMatchMode::kExpand, 0, 0.5625f},
+      {"Shrink takes the larger ratio", {1080, 2520}, ScreenMatchMode::kShrink, 0, 1.3125f},
+      {"the blend ignores nothing but its own mode",
+       {720, 960},
+       ScreenMatchMode::kMatchWidthOrHeight,
+       0.5f,
+       0.57735f},
+      {"an empty screen scales by 1", {0, 960}, ScreenMatchMode::kExpand, 0, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(Canvas::ComputeScaleFactor(c.screen, {1080, 1920}, c.mode, c.match), c.scale, 1e-5f)
+        << c.name;
+  }
+  UiRig rig({540, 1200});
+  rig.canvas->screenMatchMode = ScreenMatchMode::kExpand;
+  rig.Frame();
+  EXPECT_FLOAT_EQ(rig.canvas->scaleFactor(), 0.5f) << "the canvas lays out with its own mode";
+  ExpectRectNear(rig.canvasObject->GetComponent<RectTransform>()->rect(), {-540, -1200, 1080, 2400},
+                 "1080 × 2400 reference units");
+}
+
 TEST(RectTransform, NestedRectsStretchInsideTheirParentAndFollowItsScale) {
   UiRig rig;  // 540×960: half the reference size
   SceneObject* header =
@@ -155,6 +191,33 @@ TEST(LayoutGroup, RowsFollowTheChildrenAsTheyComeAndGo) {
   const UiRect second = icons[1]->object().GetComponent<RectTransform>()->screenRect();
   ExpectRectNear(first, {125, 395, 50, 50}, "a column from the padded corner");
   ExpectRectNear(second, {125, 455, 50, 50}, "the next one below it");
+}
+
+TEST(LayoutGroup, AFittedGroupHugsItsChildrenInTheSameFrame) {
+  UiRig rig;  // half scale
+  SceneObject* plate =
+      rig.Element(rig.canvasObject, "Plate", {0.5f, 1}, {0.5f, 1}, {0, -100}, {999, 120});
+  plate->AddComponent<UiImage>();
+  auto* group = plate->AddComponent<LayoutGroup>();
+  group->spacing = 10;
+  group->padding = {30, 30, 0, 0};
+  group->childAlignment = TextAnchor::kMiddleCenter;
+  group->fitToChildren = true;
+  auto* rt = plate->GetComponent<RectTransform>();
+  rig.Frame();
+  EXPECT_FLOAT_EQ(rt->rect().width, 0) << "no child: nothing to back";
+  std::vector<UiImage*> icons;
+  for (int i = 0; i < 3; ++i)
+    icons.push_back(rig.Box(plate, "Icon", {0, 0}, {80, 80}));
+  rig.Frame();
+  // 30 + 3 × 80 + 2 × 10 + 30 = 320 reference px, centred on the anchor: 160 px on screen.
+  EXPECT_FLOAT_EQ(rt->rect().width, 320);
+  ExpectRectNear(rt->screenRect(), {190, 20, 160, 60}, "the plate, laid out already this frame");
+  ExpectRectNear(icons[0]->object().GetComponent<RectTransform>()->screenRect(), {205, 30, 40, 40},
+                 "the first icon inside its padding");
+  rig.world.Destroy(&icons[2]->object());
+  rig.Frame();
+  EXPECT_FLOAT_EQ(rt->rect().width, 230) << "one icon fewer";
 }
 
 }  // namespace

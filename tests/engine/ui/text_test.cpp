@@ -161,6 +161,103 @@ TEST(Text, LabelsDrawnBeforeTheAtlasGrowsKeepTheirTexelsRight) {
   }
 }
 
+TEST(Text, OutlineAndShadowRedrawTheCachedGlyphsUnderTheLetters) {
+  UiRig rig;  // half scale: 1 reference px is 0.5 screen px
+  Text* label = Label(rig, "LEVEL 1", {800, 200}, 100);
+  label->color = {1, 1, 1, 0.5f};
+  label->outlineWidth = 6;
+  label->outlineColor = {0, 0, 0, 1};
+  label->shadowOffset = {0, -10};
+  label->shadowColor = {0, 0, 0, 0.4f};
+  rig.Frame();
+  const size_t n = label->glyphs().size();
+  ASSERT_EQ(n, 6u);
+  const UiDrawList& list = rig.ui.drawList();
+  ASSERT_EQ(list.batches.size(), 1u) << "outline, shadow and letters share the font's batch";
+  ASSERT_EQ(list.vertices.size(), n * 4 * 10) << "shadow, 8 outline copies, the letters";
+  // Quad q of copy k starts at vertex (k * n + q) * 4; its second vertex is the upper-left one.
+  auto upperLeft = [&](size_t copy, size_t q) { return list.vertices[(copy * n + q) * 4 + 1]; };
+  const UiVertex letter = upperLeft(9, 0);
+  EXPECT_EQ(letter.color, (Color{1, 1, 1, 0.5f})) << "the letters come last, on top";
+  EXPECT_NEAR(upperLeft(0, 0).position.y - letter.position.y, 5, 1e-3f) << "shadow 10 down";
+  EXPECT_EQ(upperLeft(0, 0).color, (Color{0, 0, 0, 0.2f})) << "as faded as the letters";
+  EXPECT_NEAR(upperLeft(1, 0).position.x - letter.position.x, 3, 1e-3f) << "outline 6 right";
+  EXPECT_NEAR(upperLeft(5, 0).position.x - letter.position.x, -3, 1e-3f) << "and 6 left";
+  EXPECT_EQ(upperLeft(1, 0).color.a, 0.5f);
+  EXPECT_EQ(upperLeft(1, 0).uv, letter.uv) << "the same texels";
+
+  // Steady frames rebuild nothing and reallocate nothing, outline included.
+  const GlyphQuad* glyphs = label->glyphs().data();
+  const UiVertex* vertices = list.vertices.data();
+  for (int i = 0; i < 3; ++i)
+    rig.Frame();
+  EXPECT_EQ(label->glyphs().data(), glyphs);
+  EXPECT_EQ(rig.ui.drawList().vertices.data(), vertices);
+  EXPECT_EQ(rig.ui.drawList().vertices.size(), n * 4 * 10);
+
+  label->outlineWidth = 0;
+  label->shadowOffset = {0, 0};
+  rig.Frame();
+  EXPECT_EQ(rig.ui.drawList().vertices.size(), n * 4) << "both off: the letters alone";
+}
+
+TEST(Text, TheLayoutTellsWhetherATextShowsWhole) {
+  struct Case {
+    const char* name;
+    const char* text;
+    Vec2 box;
+    HorizontalOverflow horizontal;
+    VerticalOverflow vertical;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"fits on its line",
+       "COMPLETE",
+       {900, 120},
+       HorizontalOverflow::kWrap,
+       VerticalOverflow::kTruncate,
+       true},
+      {"its own line breaks are fine",
+       "ONE\nTWO",
+       {900, 200},
+       HorizontalOverflow::kWrap,
+       VerticalOverflow::kTruncate,
+       true},
+      {"wrapped onto a second line",
+       "LEVEL 12 COMPLETE",
+       {440, 400},
+       HorizontalOverflow::kWrap,
+       VerticalOverflow::kOverflow,
+       false},
+      {"lines cut off at the bottom",
+       "ONE\nTWO\nTHREE",
+       {900, 100},
+       HorizontalOverflow::kWrap,
+       VerticalOverflow::kTruncate,
+       false},
+      {"runs past the right edge",
+       "COMPLETE",
+       {200, 120},
+       HorizontalOverflow::kOverflow,
+       VerticalOverflow::kTruncate,
+       false},
+      {"taller than its box",
+       "ONE\nTWO\nTHREE",
+       {900, 100},
+       HorizontalOverflow::kWrap,
+       VerticalOverflow::kOverflow,
+       false},
+  };
+  for (const Case& c : cases) {
+    UiRig rig;
+    Text* label = Label(rig, c.text, c.box);
+    label->horizontalOverflow = c.horizontal;
+    label->verticalOverflow = c.vertical;
+    rig.Frame();
+    EXPECT_EQ(label->layoutResult().FitsUnbroken(c.box), c.whole) << c.name;
+  }
+}
+
 TEST(Text, Utf8DecodingReplacesBrokenBytes) {
   std::vector<uint32_t> cps;
   DecodeUtf8("A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xFFZ\xE2\x82", cps);

@@ -162,6 +162,39 @@ TEST(UiImage, SpritesComeFromTexturesAndSheets) {
   EXPECT_EQ(on->object().GetComponent<RectTransform>()->sizeDelta, Vec2(4, 1));
 }
 
+TEST(UiImage, SlicedImagesKeepTheirCornersAtAnySize) {
+  ContentFolder folder;
+  Image texture;
+  texture.Resize(10, 10);
+  std::filesystem::create_directories(folder.dir() + "/textures");
+  ASSERT_EQ(WritePng(folder.dir() + "/textures/panel.png", texture), "");
+  UiRig rig({540, 960}, folder.dir());  // half scale; the box spans x 170..370, y 430..530
+  UiImage* card = rig.Box(rig.canvasObject, "Card", {0, 0}, {400, 200});
+  card->SetSprite("panel");
+  card->type = ImageType::kSliced;
+  card->sliceBorder = {4, 4, 4, 4};
+  card->sliceScale = 10;  // 4 texels of border are 40 reference px, 20 on screen
+  rig.Frame();
+  const UiDrawList& list = rig.ui.drawList();
+  ASSERT_EQ(list.vertices.size(), 9u * 4) << "nine pieces";
+  EXPECT_NEAR(Measure(list).area, 200 * 100, 0.5f) << "together they cover the rectangle";
+  // The lower-left corner: its own 20 × 20 px, the texture's lower-left 4 × 4 texels.
+  EXPECT_EQ(list.vertices[0].position, Vec2(170, 530));
+  EXPECT_EQ(list.vertices[2].position, Vec2(190, 510));
+  EXPECT_EQ(list.vertices[0].uv, Vec2(0, 1));
+  EXPECT_NEAR(list.vertices[2].uv.x, 0.4f, 1e-6f);
+  EXPECT_NEAR(list.vertices[2].uv.y, 0.6f, 1e-6f);
+  // The upper-right corner (the last piece) is as big, however wide the card is.
+  EXPECT_EQ(list.vertices[32].position, Vec2(350, 450));
+  EXPECT_EQ(list.vertices[34].position, Vec2(370, 430));
+
+  // Smaller than its two borders: the borders shrink evenly and the middle pieces vanish.
+  card->object().GetComponent<RectTransform>()->sizeDelta = {60, 60};
+  rig.Frame();
+  EXPECT_EQ(rig.ui.drawList().vertices.size(), 4u * 4) << "four corners only";
+  EXPECT_NEAR(Measure(rig.ui.drawList()).area, 30 * 30, 0.5f);
+}
+
 TEST(UiImage, MissingSpritesLogOnceAndShowTheChecker) {
   SpriteFolder folder;
   UiRig rig({540, 960}, folder.dir());

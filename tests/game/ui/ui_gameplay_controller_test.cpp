@@ -122,8 +122,8 @@ TEST(UIGameplayController, ReadsTheStoredSwitchesOnce) {
           << what << ": the other switch keeps its default";
       const cs::Button* button = haptic ? rig.hud->btnHaptic.get() : rig.hud->btnSound.get();
       const ButtonOnOff* look = button->object().GetComponent<ButtonOnOff>();
-      EXPECT_EQ(look->txtState->text, c.on ? "ON" : "OFF") << what;
-      EXPECT_EQ(look->imgMain->color, c.on ? look->colorOn : look->colorOff) << what;
+      EXPECT_EQ(look->imgMain->sprite.name, c.on ? look->sprOn.name : look->sprOff.name) << what;
+      EXPECT_NE(look->sprOn.name, look->sprOff.name) << "the two states look different";
     }
   }
   SoundManager::AllowSound = true;
@@ -137,15 +137,14 @@ TEST(UIGameplayController, ClicksFlipTheSwitchesWithoutWritingTheStore) {
 
   rig.hud->btnSound->Click();
   EXPECT_FALSE(SoundManager::AllowSound);
-  EXPECT_EQ(soundLook->txtState->text, "OFF");
+  EXPECT_EQ(soundLook->imgMain->sprite.name, soundLook->sprOff.name);
   rig.hud->btnSound->Click();
   EXPECT_TRUE(SoundManager::AllowSound) << "two clicks restore the switch";
-  EXPECT_EQ(soundLook->txtState->text, "ON");
-  EXPECT_EQ(soundLook->imgMain->color, soundLook->colorOn) << "…and its look";
+  EXPECT_EQ(soundLook->imgMain->sprite.name, soundLook->sprOn.name) << "…and its look";
 
   rig.hud->btnHaptic->Click();
   EXPECT_TRUE(rig.haptics->enabled());
-  EXPECT_EQ(hapticLook->txtState->text, "ON");
+  EXPECT_EQ(hapticLook->imgMain->sprite.name, hapticLook->sprOn.name);
 
   EXPECT_EQ(rig.store->GetInt("sound", -1), 1) << "clicks leave the store alone";
   EXPECT_EQ(rig.store->GetInt("haptic", -1), 0);
