@@ -10,8 +10,8 @@
 # tools/screens/; the settings panel and the overdraw view play a copy of the content in which
 # the panel starts shown or the camera's overdraw switch starts on, as the inspector (F1) would
 # turn them on by hand. The win and the boss battle replay the winning touches that the campaign
-# test's solver finds (CURVESHOT_WIN_SCRIPTS), on a copy of the content that lists only that
-# level; the picture is taken a fixed time after the trace shows the moment.
+# test's solver finds (CURVESHOT_WIN_SCRIPTS) for that level alone, played from that level of the
+# shipped list (--level); the picture is taken a fixed time after the trace shows the moment.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -58,22 +58,6 @@ PY
   echo "${dir}"
 }
 
-# A copy of the content whose game plays only levels/level_NN.json.
-only_level() {
-  local n="$1" dir="${work}/level_$1"
-  rm -rf "${dir}"
-  cp -r content "${dir}"
-  python3 - "${dir}/scenes/game.json" "levels/level_${n}.json" <<'PY'
-import sys
-path, level = sys.argv[1:]
-text = open(path).read()
-start = text.index('"m_Levels": [')
-end = text.index(']', start)
-open(path, "w").write(text[:start] + '"m_Levels": ["' + level + '"]' + text[end + 1:])
-PY
-  echo "${dir}"
-}
-
 # The first frame whose trace state line matches the pattern.
 first_frame() {
   grep -m1 -E "$2" "$1" | sed -E 's/^\{"frame":([0-9]+).*/\1/'
@@ -90,15 +74,15 @@ wait
 
 # replay NAME LEVEL PATTERN FRAMES_AFTER: a picture FRAMES_AFTER frames after the pattern.
 replay() {
-  local name="$1" n="$2" pattern="$3" after="$4" content frame
-  content="$(only_level "${n}")"
+  local name="$1" n="$2" pattern="$3" after="$4" frame
   rm -rf "${work}/trace-data"
   "${bin}" --headless --width "${size%x*}" --height "${size#*x}" --frames 4000 \
-    --content "${content}" --data-dir "${work}/trace-data" \
+    --level $((10#${n} - 1)) --data-dir "${work}/trace-data" \
     --input "${work}/wins/${size}/level_${n}.txt" --trace "${work}/trace.jsonl" 2>/dev/null
   frame="$(first_frame "${work}/trace.jsonl" "${pattern}")"
   [[ -n "${frame}" ]] || { echo "${name} at ${size}: the replay never reached ${pattern}" >&2; exit 1; }
-  shot "${name}" $((frame + after)) --content "${content}" --input "${work}/wins/${size}/level_${n}.txt"
+  shot "${name}" $((frame + after)) --level $((10#${n} - 1)) \
+    --input "${work}/wins/${size}/level_${n}.txt"
 }
 
 for size in "${sizes[@]}"; do
