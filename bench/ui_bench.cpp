@@ -93,9 +93,8 @@ void Report(benchmark::State& state, double seconds, uint64_t allocs) {
   state.counters["allocs/frame"] = static_cast<double>(allocs) / frames;
 }
 
-// The UI system's whole render-phase work: input, layout of 200 elements, draw list.
-void BM_UiFrame200(benchmark::State& state) {
-  Hud hud;
+// Times the UI system's update alone, once per iteration, and reports the draw list it built.
+void TimeUiUpdates(benchmark::State& state, Hud& hud) {
   double seconds = 0;
   const uint64_t allocsBefore = bench::AllocationCount();
   for (auto _ : state) {
@@ -106,6 +105,12 @@ void BM_UiFrame200(benchmark::State& state) {
   Report(state, seconds, bench::AllocationCount() - allocsBefore);
   state.counters["vertices"] = static_cast<double>(hud.ui.drawList().vertices.size());
   state.counters["batches"] = static_cast<double>(hud.ui.drawList().batches.size());
+}
+
+// The UI system's whole render-phase work: input, layout of 200 elements, draw list.
+void BM_UiFrame200(benchmark::State& state) {
+  Hud hud;
+  TimeUiUpdates(state, hud);
 }
 BENCHMARK(BM_UiFrame200);
 
@@ -180,16 +185,7 @@ void BM_UiFrame200Outlined(benchmark::State& state) {
       OutlineEveryText(*hud.world.root(i));
     hud.ui.Update();  // the draw list grows to its new size once
   }
-  double seconds = 0;
-  const uint64_t allocsBefore = bench::AllocationCount();
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    hud.ui.Update();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  }
-  Report(state, seconds, bench::AllocationCount() - allocsBefore);
-  state.counters["vertices"] = static_cast<double>(hud.ui.drawList().vertices.size());
-  state.counters["batches"] = static_cast<double>(hud.ui.drawList().batches.size());
+  TimeUiUpdates(state, hud);
 }
 BENCHMARK(BM_UiFrame200Outlined)->Arg(0)->Arg(1);
 

@@ -1,7 +1,5 @@
 #include "engine/audio/music_player.h"
 
-#include "engine/core/scene_object.h"
-
 namespace cs {
 namespace {
 
@@ -11,10 +9,6 @@ float Clamp01(float v) {
 }
 
 }  // namespace
-
-AudioSystem* MusicPlayer::audio() const {
-  return AudioSystem::Of(world());
-}
 
 void MusicPlayer::Play() {
   volume = Clamp01(volume);
@@ -29,11 +23,6 @@ void MusicPlayer::Stop() {
   voice_ = {};
 }
 
-bool MusicPlayer::isPlaying() const {
-  const AudioSystem* a = audio();
-  return a && a->IsPlaying(voice_);
-}
-
 void MusicPlayer::SetVolume(float value) {
   volume = Clamp01(value);
   AudioSystem* a = audio();
@@ -45,32 +34,6 @@ void MusicPlayer::DescribeFields(FieldVisitor& v) {
   Field(v, "volume", volume);
   Field(v, "loop", loop);
   Field(v, "playOnCreate", playOnCreate);
-}
-
-void MusicPlayer::DescribeState(FieldVisitor& v) {
-  // NOTE: not isPlaying(): how far the mixer has got runs on the audio thread's clock, so two
-  // dumps of one scripted run would differ. Whether a music was started is the frame's own state.
-  bool started = voice_.valid();
-  Field(v, "started", started);
-}
-
-bool MusicPlayer::OnMessage(std::string_view method) {
-  if (method == "Play") {
-    Play();
-  } else if (method == "Stop") {
-    Stop();
-  } else {
-    return false;
-  }
-  return true;
-}
-
-void MusicPlayer::OnCreated() {
-  if (playOnCreate) Play();
-}
-
-void MusicPlayer::OnDisabled() {
-  Stop();
 }
 
 }  // namespace cs

@@ -13,44 +13,29 @@
 //   stops it.
 // - Without an AudioSystem in the world, or with an empty clip, it plays nothing, quietly; a
 //   missing clip is reported once by the AudioSystem.
-// - Described state: `started`, as SoundPlayer's (the frame's own bookkeeping, never the mixer's
-//   progress, so that dumps of one scripted run are equal).
-// - Messages: "Play", "Stop".
+// - Described state and messages: AudioPlayer's, as SoundPlayer's (`started`; "Play", "Stop").
+//
+// Fields: AudioPlayer's `clip` ("music/harbour"), `volume` (clamped when set or played) and
+// `playOnCreate`, with `loop` between the last two.
 
-#include "engine/audio/audio_system.h"
-#include "engine/core/component.h"
+#include "engine/audio/audio_player.h"
 
 namespace cs {
 
-class MusicPlayer final : public Component {
+class MusicPlayer final : public AudioPlayer<MusicVoice> {
  public:
   CS_COMPONENT(MusicPlayer)
 
-  Asset<AssetKind::kSound> clip;  ///< a clip name under content/sounds ("music/harbour"); "" = none
-  float volume = 1.0f;            ///< [Limit: 0..1] [Default: 1] clamped when set or played
-  bool loop = true;               ///< repeat until stopped [Default: true]
-  bool playOnCreate = true;       ///< start when created [Default: true]
+  bool loop = true;  ///< repeat until stopped [Default: true]
 
-  /// Starts `clip` from its beginning at `volume`, taking the stream over.
-  void Play();
-  void Stop();
-  bool isPlaying() const;
+  /// Starts `clip` from its beginning at `volume`, taking the stream over. The voice is stale
+  /// once other music replaced it or it stopped.
+  void Play() override;
+  void Stop() override;
   /// Sets `volume` and, while this player owns the stream, what is heard.
   void SetVolume(float value);
-  /// The music last started; stale once other music replaced it or it stopped.
-  MusicVoice voice() const { return voice_; }
 
   void DescribeFields(FieldVisitor& v) override;
-  void DescribeState(FieldVisitor& v) override;
-  bool OnMessage(std::string_view method) override;
-
- protected:
-  void OnCreated() override;
-  void OnDisabled() override;
-
- private:
-  AudioSystem* audio() const;
-  MusicVoice voice_;
 };
 
 }  // namespace cs

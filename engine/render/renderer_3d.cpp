@@ -39,6 +39,14 @@ void* Offset(size_t bytes) {
   return reinterpret_cast<void*>(bytes);
 }
 
+// Attribute `index` of the bound vertex array: `components` floats `offset` bytes into each
+// vertex of `stride` bytes, read from the bound array buffer.
+void FloatAttribute(GLuint index, GLint components, size_t stride, size_t offset) {
+  gl::EnableVertexAttribArray(index);
+  gl::VertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                          Offset(offset));
+}
+
 float MillisecondsSince(uint64_t counter) {
   return static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - counter) * 1000.0 /
                             static_cast<double>(SDL_GetPerformanceFrequency()));
@@ -174,8 +182,7 @@ Renderer3D::Renderer3D(std::string contentDir, bool es)
   gl::GenBuffers(1, &g.particleQuad);
   gl::BindBuffer(GL_ARRAY_BUFFER, g.particleQuad);
   gl::BufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
-  gl::EnableVertexAttribArray(0);
-  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  FloatAttribute(0, 2, 2 * sizeof(float), 0);
   gl::GenBuffers(1, &g.particleInstances);
   gl::EnableVertexAttribArray(1);
   gl::VertexAttribDivisor(1, 1);
@@ -188,15 +195,9 @@ Renderer3D::Renderer3D(std::string contentDir, bool es)
   gl::BindVertexArray(g.trailVao);
   gl::GenBuffers(1, &g.trailBuffer);
   gl::BindBuffer(GL_ARRAY_BUFFER, g.trailBuffer);
-  gl::EnableVertexAttribArray(0);
-  gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
-                          Offset(offsetof(TrailVertex, position)));
-  gl::EnableVertexAttribArray(2);
-  gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
-                          Offset(offsetof(TrailVertex, uv)));
-  gl::EnableVertexAttribArray(3);
-  gl::VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
-                          Offset(offsetof(TrailVertex, color)));
+  FloatAttribute(0, 3, sizeof(TrailVertex), offsetof(TrailVertex, position));
+  FloatAttribute(2, 2, sizeof(TrailVertex), offsetof(TrailVertex, uv));
+  FloatAttribute(3, 4, sizeof(TrailVertex), offsetof(TrailVertex, color));
 
   // The screen UI, the world-space canvases and the flash share one vertex layout.
   auto uiLayout = [](uint32_t& vao, uint32_t& vertices, uint32_t* indices) {
@@ -208,15 +209,9 @@ Renderer3D::Renderer3D(std::string contentDir, bool es)
       gl::GenBuffers(1, indices);
       gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, *indices);
     }
-    gl::EnableVertexAttribArray(0);
-    gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                            Offset(offsetof(UiVertex, position)));
-    gl::EnableVertexAttribArray(1);
-    gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                            Offset(offsetof(UiVertex, uv)));
-    gl::EnableVertexAttribArray(2);
-    gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                            Offset(offsetof(UiVertex, color)));
+    FloatAttribute(0, 2, sizeof(UiVertex), offsetof(UiVertex, position));
+    FloatAttribute(1, 2, sizeof(UiVertex), offsetof(UiVertex, uv));
+    FloatAttribute(2, 4, sizeof(UiVertex), offsetof(UiVertex, color));
   };
   uiLayout(g.uiVao, g.uiVertices, &g.uiIndices);
   uiLayout(g.worldUiVao, g.worldUiVertices, &g.worldUiIndices);

@@ -5,7 +5,6 @@
 #include "game/fx/level_music.h"
 #include "game/fx/m_cache.h"
 #include "game/fx/pool_controller.h"
-#include "game/fx/reduced_motion_switch.h"
 #include "game/fx/sound_manager.h"
 #include "game/game_components.h"
 
@@ -18,7 +17,6 @@ void RegisterFxComponents(cs::ComponentRegistry& registry) {
   registry.Register<PoolController>();
   registry.Register<EffectManager>();
   registry.Register<ImpactFeedback>();
-  registry.Register<ReducedMotionSwitch>();
   registry.Register<HealthChip>();
 }
 

@@ -3,9 +3,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/store/store_system.h"
-#include "engine/tween/tween_system.h"
 #include "engine/ui/button.h"
-#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_image.h"
 #include "game/services/manager_data.h"
 #include "game/services/saved_keys.h"
@@ -62,8 +60,6 @@ void MyToogle::ShowSprite() {
 // ---- CustomToogle ----------------------------------------------------------------------------
 
 namespace {
-constexpr std::string_view kCustomCommands[] = {"ClickMe"};
-
 // The saved flag a switch of `type` shows, or nullptr when there is no record or no such flag.
 bool* SavedFlag(TypeToogle type) {
   ManagerData* data = ManagerData::I();
@@ -80,51 +76,17 @@ bool* SavedFlag(TypeToogle type) {
 
 void CustomToogle::DescribeFields(cs::FieldVisitor& v) {
   Field(v, "_type", _type);
-  Field(v, "_scrollRect", _scrollRect);
-  Field(v, "_deltaScroll", _deltaScroll);
-  Field(v, "_timeScroll", _timeScroll);
+  SlidingSwitch::DescribeFields(v);
 }
 
-void CustomToogle::DescribeState(cs::FieldVisitor& v) {
-  Field(v, "_initPos", _initPos);
-  Field(v, "_isOn", _isOn);
+bool CustomToogle::ReadSetting(bool current) const {
+  const bool* flag = SavedFlag(_type);
+  return flag ? *flag : current;
 }
 
-bool CustomToogle::OnMessage(std::string_view method) {
-  if (method != "ClickMe") return false;
-  ClickMe();
-  return true;
-}
-
-std::span<const std::string_view> CustomToogle::commands() const {
-  return kCustomCommands;
-}
-
-void CustomToogle::OnFirstFrame() {
-  if (const cs::RectTransform* knob = _scrollRect.get()) _initPos = knob->anchoredPosition3D();
-  if (const bool* flag = SavedFlag(_type)) _isOn = *flag;
-  MoveKnob(_isOn ? _initPos.x : _initPos.x - _deltaScroll, 0);
-}
-
-void CustomToogle::ClickMe() {
-  MoveKnob(_isOn ? _initPos.x - _deltaScroll : _initPos.x, _timeScroll);
-  _isOn = !_isOn;
-  if (bool* flag = SavedFlag(_type)) *flag = _isOn;
+void CustomToogle::WriteSetting(bool on) {
+  if (bool* flag = SavedFlag(_type)) *flag = on;
   if (ManagerData* data = ManagerData::I()) data->SaveData();
-}
-
-void CustomToogle::MoveKnob(float x, float seconds) {
-  cs::RectTransform* knob = _scrollRect.get();
-  if (!knob) return;
-  cs::Ref<cs::RectTransform> target(knob);
-  // The anchored x only, from wherever the knob is when the tween starts.
-  cs::Tweens(world())
-      .To([target] { return target ? target->anchoredPosition.x : 0.0f; },
-          [target](float value) {
-            if (cs::RectTransform* k = target.get()) k->anchoredPosition.x = value;
-          },
-          x, seconds)
-      .SetTarget(*knob);
 }
 
 }  // namespace curveshot

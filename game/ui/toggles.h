@@ -6,24 +6,23 @@
 // "DataToogle" + the object's name (1 on, 0 off; missing reads as on), read on the first frame
 // and written at once on each click; without it the toggle starts on and writes nothing.
 //
-// CustomToogle (a sliding switch): shows and changes one flag of the saved record, IsSound
+// CustomToogle (a SlidingSwitch): shows and changes one flag of the saved record, IsSound
 // (_type ToogleSound) or IsHapic (ToogleHapic). On the first frame the knob jumps to its place
 // (_initPos.x when on, _initPos.x − _deltaScroll when off); ClickMe() slides it over _timeScroll,
-// flips the flag and saves the record at once. It never touches the switches the game plays
-// with (SoundManager::AllowSound, the haptics flag): those are the HUD's buttons'.
+// flips the flag and saves the record at once (without a record it keeps the state it has). It
+// never touches the switches the game plays with (SoundManager::AllowSound, the haptics flag):
+// those are the HUD's buttons'.
 
 #include <functional>
-#include <span>
 #include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/core/field.h"
-#include "engine/core/math.h"
 #include "game/flow/enums/enums.h"
+#include "game/ui/sliding_switch.h"
 
 namespace cs {
 class Button;
-class RectTransform;
 class UiImage;
 }  // namespace cs
 
@@ -58,31 +57,21 @@ class MyToogle final : public cs::Component {
   bool isOn_ = true;
 };
 
-class CustomToogle final : public cs::Component {
+class CustomToogle final : public SlidingSwitch {
  public:
   CS_COMPONENT(CustomToogle)
 
   TypeToogle _type = TypeToogle::ToogleSound;
-  cs::Ref<cs::RectTransform> _scrollRect;  ///< the knob
-  float _deltaScroll = 1;                  ///< knob travel along x [Units: reference px]
-  float _timeScroll = 0.5f;                ///< [Units: s] one slide
 
-  cs::Vec3 _initPos{0};  ///< the knob's anchored position on the first frame (on); not authored
-  bool _isOn = false;    ///< not authored
-
-  /// Slides the knob, flips the saved flag and saves it. Wired to the switch's button.
-  void ClickMe();
+  // Readable from outside, not authored: the knob's on place and the state shown.
+  using SlidingSwitch::_initPos;
+  using SlidingSwitch::_isOn;
 
   void DescribeFields(cs::FieldVisitor& v) override;
-  void DescribeState(cs::FieldVisitor& v) override;
-  bool OnMessage(std::string_view method) override;
-  std::span<const std::string_view> commands() const override;
 
  protected:
-  void OnFirstFrame() override;
-
- private:
-  void MoveKnob(float x, float seconds);
+  bool ReadSetting(bool current) const override;
+  void WriteSetting(bool on) override;
 };
 
 }  // namespace curveshot

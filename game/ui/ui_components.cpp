@@ -10,6 +10,7 @@
 #include "game/ui/panel_base.h"
 #include "game/ui/process_bar_controller.h"
 #include "game/ui/process_bar_marks.h"
+#include "game/ui/reduced_motion_switch.h"
 #include "game/ui/result_screens.h"
 #include "game/ui/toggles.h"
 #include "game/ui/ui_all_game.h"
@@ -22,6 +23,7 @@ namespace curveshot {
 
 void RegisterUiComponents(cs::ComponentRegistry& registry) {
   registry.Register<UIManager>();
+  registry.Register<ReducedMotionSwitch>();
   registry.Register<UIAllGame>();
   registry.Register<UIMove>();
   registry.Register<UIScale>();

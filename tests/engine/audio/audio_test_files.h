@@ -1,6 +1,7 @@
 #pragma once
 // Fixtures for the audio tests: a private sounds folder with generated clips, an audio system on
-// SDL's dummy driver, and a way to listen to what the mixer outputs.
+// SDL's dummy driver (alone, or in a world for the player components), and a way to listen to
+// what the mixer outputs.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,13 +11,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/audio/audio_system.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/core/world.h"
 
 namespace cs::test {
 
@@ -83,6 +87,32 @@ inline AudioConfig DummyConfig(const std::string& soundsDir) {
   config.meterOutput = true;
   return config;
 }
+
+/// A world with an audio system on the dummy driver over its own sounds folder, for the player
+/// components' tests. Clips are decoded on first use, so a test may write them after this.
+struct PlayerStage {
+  SoundsDir dir;
+  World world;
+  AudioSystem* audio;
+  PlayerStage()
+      : audio(&world.AddSystem(
+            std::make_unique<AudioSystem>(world.time(), DummyConfig(dir.path())))) {}
+
+  /// A `Player` on a new object, its fields set before it is created, as a loaded template's
+  /// are: `clip`, `volume`, then whatever `more` sets.
+  template <class Player, class More>
+  Player* Add(const char* object, const char* clip, float volume, More more) {
+    SceneObject* o = world.CreateObject(object);
+    o->SetActive(false);
+    auto* p = o->AddComponent<Player>();
+    p->clip.name = clip;
+    p->volume = volume;
+    more(*p);
+    o->SetActive(true);
+    return p;
+  }
+  void Frame() { world.RunFrame(1.0f / 60); }
+};
 
 /// Waits until the mixer has mixed `blocks` more blocks; false after 10 s of nothing.
 /// The dummy driver mixes in real time (a block is about 23 ms), so this is how long it takes.

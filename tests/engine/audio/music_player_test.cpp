@@ -15,28 +15,15 @@
 namespace cs::test {
 namespace {
 
-struct Stage {
-  SoundsDir dir;
-  World world;
-  AudioSystem* audio = nullptr;
+struct Stage : PlayerStage {
   Stage() {
     std::filesystem::create_directory(dir.path() + "/music");
     dir.WriteTone("music/theme", 0.2f);  // short, so that listening hears it loop
     dir.WriteTone("music/other", 10.0f);
-    audio = &world.AddSystem(std::make_unique<AudioSystem>(world.time(), DummyConfig(dir.path())));
   }
-  // A player whose fields are set before it is created, as a loaded template's are.
   MusicPlayer* Make(const char* clip, float volume, bool loop = true) {
-    SceneObject* o = world.CreateObject("Music");
-    o->SetActive(false);
-    auto* p = o->AddComponent<MusicPlayer>();
-    p->clip.name = clip;
-    p->volume = volume;
-    p->loop = loop;
-    o->SetActive(true);
-    return p;
+    return Add<MusicPlayer>("Music", clip, volume, [loop](MusicPlayer& p) { p.loop = loop; });
   }
-  void Frame() { world.RunFrame(1.0f / 60); }
 };
 
 TEST(MusicPlayer, LoopsItsClipAtItsVolumeAndFollowsVolumeChanges) {

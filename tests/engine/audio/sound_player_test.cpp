@@ -19,26 +19,12 @@
 namespace cs::test {
 namespace {
 
-struct Stage {
-  SoundsDir dir;
-  World world;
-  AudioSystem* audio = nullptr;
-  Stage() {
-    dir.WriteTone("long", 10.0f);
-    audio = &world.AddSystem(std::make_unique<AudioSystem>(world.time(), DummyConfig(dir.path())));
-  }
-  // A player whose fields are set before it is created, as a loaded template's are.
+struct Stage : PlayerStage {
+  Stage() { dir.WriteTone("long", 10.0f); }
   SoundPlayer* Make(const char* clip, float volume, bool playOnCreate) {
-    SceneObject* o = world.CreateObject("Sound");
-    o->SetActive(false);
-    auto* p = o->AddComponent<SoundPlayer>();
-    p->clip.name = clip;
-    p->volume = volume;
-    p->playOnCreate = playOnCreate;
-    o->SetActive(true);
-    return p;
+    return Add<SoundPlayer>("Sound", clip, volume,
+                            [playOnCreate](SoundPlayer& p) { p.playOnCreate = playOnCreate; });
   }
-  void Frame() { world.RunFrame(1.0f / 60); }
 };
 
 TEST(SoundPlayer, PlaysItsClipOnceWhenCreated) {
