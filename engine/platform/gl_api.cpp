@@ -4,6 +4,7 @@ namespace cs::gl {
 
 #define CS_GL_DEFINE(type, name) type name = nullptr;
 CS_GL_FUNCTIONS(CS_GL_DEFINE)
+CS_GL_OPTIONAL_FUNCTIONS(CS_GL_DEFINE)
 #undef CS_GL_DEFINE
 
 namespace {
@@ -20,6 +21,9 @@ bool Load(void* (*getProc)(const char* name), std::string& missing) {
   }
   CS_GL_FUNCTIONS(CS_GL_LOAD)
 #undef CS_GL_LOAD
+#define CS_GL_LOAD_OPTIONAL(type, name) name = reinterpret_cast<type>(getProc("gl" #name));
+  CS_GL_OPTIONAL_FUNCTIONS(CS_GL_LOAD_OPTIONAL)
+#undef CS_GL_LOAD_OPTIONAL
   gLoaded = true;
   return true;
 }

@@ -89,8 +89,18 @@ namespace cs::gl {
   X(PFNGLDRAWARRAYSINSTANCEDPROC, DrawArraysInstanced)
 // clang-format on
 
+// Functions a context may lack (OpenGL 4.1 / ARB_get_program_binary, core in ES 3.0): loaded
+// when offered, nullptr otherwise; callers test before use.
+// clang-format off
+#define CS_GL_OPTIONAL_FUNCTIONS(X)                                     \
+  X(PFNGLGETPROGRAMBINARYPROC, GetProgramBinary)                        \
+  X(PFNGLPROGRAMBINARYPROC, ProgramBinary)                              \
+  X(PFNGLPROGRAMPARAMETERIPROC, ProgramParameteri)
+// clang-format on
+
 #define CS_GL_DECLARE(type, name) extern type name;
 CS_GL_FUNCTIONS(CS_GL_DECLARE)
+CS_GL_OPTIONAL_FUNCTIONS(CS_GL_DECLARE)
 #undef CS_GL_DECLARE
 
 /// Looks every function up with `getProc` (SDL_GL_GetProcAddress, eglGetProcAddress…). False

@@ -1,5 +1,6 @@
 #include "engine/render/gpu_cache.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <type_traits>
 #include <vector>
@@ -59,7 +60,51 @@ GpuGeometry Upload(const std::vector<Vertex>& vertices, const std::vector<uint32
   return g;
 }
 
+// One mip level down: each texel of `dst` (max(1, w/2) x max(1, h/2)) the mean of the up to
+// 2x2 texels of `src` (w x h) above it.
+void HalveRgba(const uint8_t* src, int w, int h, uint8_t* dst) {
+  const int dw = std::max(1, w / 2), dh = std::max(1, h / 2);
+  for (int y = 0; y < dh; ++y) {
+    const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+    for (int x = 0; x < dw; ++x) {
+      const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+      for (int c = 0; c < 4; ++c) {
+        const auto texel = [&](int tx, int ty) { return src[(ty * w + tx) * 4 + c]; };
+        const int sum = texel(x0, y0) + texel(x1, y0) + texel(x0, y1) + texel(x1, y1);
+        dst[(y * dw + x) * 4 + c] = static_cast<uint8_t>((sum + 2) / 4);
+      }
+    }
+  }
+}
+
 }  // namespace
+
+// NOTE: the mip levels are filtered here rather than by glGenerateMipmap: on Mesa's software
+// GL that call JIT-compiles a blit pipeline, a fifth of the time to the first rendered frame.
+void UploadMipChain(const Image& image, std::vector<uint8_t>& scratch) {
+  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, image.pixels.data());
+  // Every level below the first, one after another (a chain is under a third of level 0).
+  size_t bytes = 0;
+  for (int w = image.width, h = image.height; w > 1 || h > 1;) {
+    w = std::max(1, w / 2);
+    h = std::max(1, h / 2);
+    bytes += static_cast<size_t>(w) * h * 4;
+  }
+  scratch.resize(bytes);
+  const uint8_t* src = image.pixels.data();
+  uint8_t* dst = scratch.data();
+  int w = image.width, h = image.height;
+  for (GLint mip = 1; w > 1 || h > 1; ++mip) {
+    HalveRgba(src, w, h, dst);
+    w = std::max(1, w / 2);
+    h = std::max(1, h / 2);
+    gl::TexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, dst);
+    src = dst;
+    dst += static_cast<size_t>(w) * h * 4;
+  }
+}
 
 void DeleteGeometry(GpuGeometry& g) {
   if (g.vao) gl::DeleteVertexArrays(1, &g.vao);
@@ -165,10 +210,7 @@ uint32_t GpuCache::Texture(const Image* image, int64_t frame) {
     return t.id;
   if (!t.id) gl::GenTextures(1, &t.id);
   gl::BindTexture(GL_TEXTURE_2D, t.id);
-  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, image->pixels.data());
-  gl::GenerateMipmap(GL_TEXTURE_2D);
+  UploadMipChain(*image, mipScratch_);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/asset/image.h"
 #include "engine/core/math.h"
@@ -71,11 +72,15 @@ class GpuCache {
   std::unordered_map<const cs::Mesh*, GpuGeometry> meshes_;
   std::unordered_map<uint64_t, Batch_> batches_;
   std::unordered_map<const Image*, Texture_> textures_;
+  std::vector<uint8_t> mipScratch_;  // kept: re-uploads of a changing image reuse it
   uint32_t instanceBuffer_ = 0;
   size_t instanceCapacity_ = 0;
   uint32_t white_ = 0;
 };
 
 void DeleteGeometry(GpuGeometry& g);
+/// Uploads `image` into the bound GL_TEXTURE_2D with its whole mip chain, box-filtered on the
+/// CPU. `scratch` is working space (kept by the caller so that re-uploads do not allocate).
+void UploadMipChain(const Image& image, std::vector<uint8_t>& scratch);
 
 }  // namespace cs

@@ -25,6 +25,7 @@ size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 std::atomic<int64_t> gLive{0};
+std::atomic<int64_t> gLiveBytes{0};  // usable sizes of the operator new blocks (no sanitizer)
 }  // namespace
 
 #ifdef CS_SOAK_ASAN
@@ -51,6 +52,9 @@ int64_t LiveAllocations() {
 int64_t LiveHeapBytes() {
   return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
 }
+int64_t LiveNewBytes() {
+  return 0;  // the hooks see every block alike: LiveHeapBytes is the one figure
+}
 const char* LiveAllocationsCounted() {
   return gHooks ? "every heap block" : "nothing (the sanitizer refused the hooks)";
 }
@@ -64,6 +68,7 @@ void* Allocate(std::size_t size) {
   void* p = std::malloc(size ? size : 1);
   if (!p) throw std::bad_alloc();
   gLive.fetch_add(1, std::memory_order_relaxed);
+  gLiveBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
   return p;
 }
 
@@ -72,12 +77,14 @@ void* AllocateAligned(std::size_t size, std::align_val_t align) {
   void* p = std::aligned_alloc(a, (size + a - 1) / a * a);
   if (!p) throw std::bad_alloc();
   gLive.fetch_add(1, std::memory_order_relaxed);
+  gLiveBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
   return p;
 }
 
 void Free(void* p) noexcept {
   if (!p) return;
   gLive.fetch_sub(1, std::memory_order_relaxed);
+  gLiveBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
   std::free(p);
 }
 
@@ -89,6 +96,9 @@ int64_t LiveAllocations() {
 }
 int64_t LiveHeapBytes() {
   return static_cast<int64_t>(mallinfo2().uordblks);
+}
+int64_t LiveNewBytes() {
+  return gLiveBytes.load(std::memory_order_relaxed);
 }
 const char* LiveAllocationsCounted() {
   return "operator new blocks";
@@ -103,7 +113,10 @@ void* operator new[](std::size_t size) {
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   void* p = std::malloc(size ? size : 1);
-  if (p) gLive.fetch_add(1, std::memory_order_relaxed);
+  if (p) {
+    gLive.fetch_add(1, std::memory_order_relaxed);
+    gLiveBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+  }
   return p;
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {

@@ -15,6 +15,10 @@ namespace cs::soak {
 int64_t LiveAllocations();
 /// Bytes the heap holds for the program; 0 when the allocator cannot say.
 int64_t LiveHeapBytes();
+/// Bytes of the operator new blocks (usable sizes, the allocator's rounding included): the
+/// game's own heap without the C libraries'. 0 under AddressSanitizer, where only
+/// LiveHeapBytes is known.
+int64_t LiveNewBytes();
 /// "every heap block" or "operator new blocks": what LiveAllocations counts in this build.
 const char* LiveAllocationsCounted();
 
