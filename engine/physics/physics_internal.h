@@ -54,6 +54,8 @@ struct Placement {
   Vec3 scale{1};
 };
 Placement PlacementOf(const Transform& transform, const Vec3& center);
+/// Just the pose of PlacementOf (the same bits), without reading the scale off the matrix.
+btTransform PoseOf(const Transform& transform, const Vec3& center);
 
 // ---- Bullet objects ----------------------------------------------------------------------------
 
@@ -115,14 +117,16 @@ struct ColliderSlot {
   int32_t body = -1;             // the body it belongs to, -1 when static
   bool child = false;            // part of the body's shape (else an own object)
   bool trigger = false;
-  bool pending = false;        // own object: its target pose is not reached yet
-  bool followerMoved = false;  // follower: its pose on the body changed this frame
+  bool pending = false;         // own object: its target pose is not reached yet
+  bool followerMoved = false;   // follower: its pose on the body changed this frame
+  bool followerPlaced = false;  // follower: placed in an earlier sub-step of this frame
   // Declared in the order they may be destroyed in reverse: the object uses the shape, the shape
   // reads the mesh data.
   std::unique_ptr<MeshData> mesh;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<PhysicsObject> object;  // own object (static, trigger, follower), else null
   Mat4 matrix{0};                         // the transform's localToWorld when last read
+  uint32_t changes = 0;  // the transform's changeCount when `matrix` was read (0: not read)
   btTransform target = btTransform::getIdentity();  // where the transform wants it
   btTransform offset = btTransform::getIdentity();  // pose in the body's frame (child, follower)
   Vec3 scale{1};                                    // world scale the shape was sized for
@@ -141,7 +145,8 @@ struct BodySlot {
   std::vector<int32_t> followers;  // own-object collider slots that ride on this body
   btTransform frame = btTransform::getIdentity();  // body pose relative to the object's pose
   Mat4 matrix{0};                                  // the transform's localToWorld when last read
-  Vec3 scale{1};                                   // world scale the shapes were sized for
+  uint32_t changes = 0;  // the transform's changeCount when `matrix` was read (0: not read)
+  Vec3 scale{1};         // world scale the shapes were sized for
   btTransform target = btTransform::getIdentity();
   btTransform written = btTransform::getIdentity();  // pose last written to the transform
   btVector3 heldPosition{0, 0, 0};                   // frozen coordinates hold these values
@@ -254,6 +259,7 @@ struct PhysicsWorld::Impl {
   void SyncFromTransforms();
   void SyncBody(int32_t body);
   void PlaceMovers(float alpha);
+  void KeepInMovingTree(physics::PhysicsObject& o);
   void MoveObject(physics::PhysicsObject& o, const btTransform& to);
   void SettleMovers();
   void HoldFrozenAxes();

@@ -21,6 +21,7 @@ using physics::BodySlot;
 using physics::ColliderSlot;
 using physics::PhysicsObject;
 using physics::PlacementOf;
+using physics::PoseOf;
 using physics::ToBt;
 using physics::ToQuat;
 using physics::ToVec;
@@ -92,10 +93,16 @@ Placement PlacementOf(const Transform& transform, const Vec3& center) {
   const Mat4& m = transform.localToWorld();
   Placement p;
   p.scale = {glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))};
-  // The quaternion chain, not the matrix: it stays valid when a scale tween reaches 0.
-  p.pose.setRotation(ToBt(transform.rotation()));
-  p.pose.setOrigin(ToBt(Vec3(m * Vec4(center, 1))));
+  p.pose = PoseOf(transform, center);
   return p;
+}
+
+btTransform PoseOf(const Transform& transform, const Vec3& center) {
+  btTransform pose;
+  // The world rotation, not the matrix: it stays valid when a scale tween reaches 0.
+  pose.setRotation(ToBt(transform.rotation()));
+  pose.setOrigin(ToBt(Vec3(transform.localToWorld() * Vec4(center, 1))));
+  return pose;
 }
 
 Solver::Solver() {
@@ -335,6 +342,7 @@ void PhysicsWorld::Impl::RefreshCollider(Collider& c) {
   ResizeShape(s, s.scale);
   // Forget the last transform read: the next step re-places it (a new centre) and looks again.
   s.matrix = Mat4(0);
+  s.changes = 0;
 }
 
 int32_t PhysicsWorld::Impl::NearestBody(const Collider& c) const {
@@ -353,6 +361,7 @@ bool PhysicsWorld::Impl::AttachCollider(int32_t slot) {
   const physics::Placement p = PlacementOf(c.transform(), g.center);
   if (!BuildShape(s, p.scale)) return false;
   s.matrix = c.transform().localToWorld();
+  s.changes = c.transform().changeCount();
   s.body = body;
   s.child = body >= 0 && !s.trigger && g.kind != Collider::Kind::kMesh;
   if (body >= 0 && !s.trigger && g.kind == Collider::Kind::kMesh &&
@@ -524,6 +533,7 @@ void PhysicsWorld::Impl::RebuildBodyShape(int32_t slot) {
     const physics::Placement p = PlacementOf(s.collider->transform(), s.collider->center());
     if (ScaleChanged(p.scale, s.scale)) ResizeShape(s, p.scale);
     s.matrix = s.collider->transform().localToWorld();
+    s.changes = s.collider->transform().changeCount();
     s.offset = objectPose.inverseTimes(p.pose);
   }
   // One collider is the body's shape as it is, and the body turns about its centre.
@@ -544,6 +554,7 @@ void PhysicsWorld::Impl::RebuildBodyShape(int32_t slot) {
   o.setWorldTransform(pose);
   o.setInterpolationWorldTransform(pose);
   b.matrix = b.rigidbody->transform().localToWorld();
+  b.changes = b.rigidbody->transform().changeCount();
   b.written = pose;
   b.target = pose;
   b.pending = false;
@@ -668,11 +679,20 @@ void PhysicsWorld::Impl::SyncFromTransforms() {
   movingBodies.clear();
   for (size_t i = 0; i < bodies.size(); ++i)
     if (bodies[i].rigidbody) SyncBody(static_cast<int32_t>(i));
+  // A body's riders sit in neighbouring slots (a figure's hit zones): its pose, once for them all.
+  int32_t poseBody = -1;
+  btTransform bodyPose;
   for (size_t i = 0; i < colliders.size(); ++i) {
     ColliderSlot& s = colliders[i];
     if (!s.collider || !s.object) continue;
     const Transform& t = s.collider->transform();
+    // Most colliders sit still (walls, props) or ride still bones: skip them unread.
+    if (t.changeCount() == s.changes) {
+      if (s.pending) movers.push_back(static_cast<int32_t>(i));
+      continue;
+    }
     const Mat4& m = t.localToWorld();
+    s.changes = t.changeCount();
     if (m == s.matrix) {
       if (s.pending) movers.push_back(static_cast<int32_t>(i));
       continue;
@@ -682,8 +702,11 @@ void PhysicsWorld::Impl::SyncFromTransforms() {
     if (ScaleChanged(p.scale, s.scale)) ResizeShape(s, p.scale);
     if (s.body >= 0) {
       // A rider: its place on the body, which the sub-steps follow.
-      const BodySlot& b = bodies[static_cast<size_t>(s.body)];
-      const btTransform bodyPose = PlacementOf(b.rigidbody->transform(), Vec3(0)).pose * b.frame;
+      if (s.body != poseBody) {
+        const BodySlot& b = bodies[static_cast<size_t>(s.body)];
+        bodyPose = PoseOf(b.rigidbody->transform(), Vec3(0)) * b.frame;
+        poseBody = s.body;
+      }
       s.offset = bodyPose.inverseTimes(p.pose);
       s.followerMoved = true;
       continue;
@@ -697,7 +720,12 @@ void PhysicsWorld::Impl::SyncFromTransforms() {
 void PhysicsWorld::Impl::SyncBody(int32_t slot) {
   BodySlot& b = bodies[static_cast<size_t>(slot)];
   const Transform& t = b.rigidbody->transform();
+  if (t.changeCount() == b.changes) {
+    if (b.pending) movingBodies.push_back(slot);
+    return;
+  }
   const Mat4& m = t.localToWorld();
+  b.changes = t.changeCount();
   if (m == b.matrix) {
     if (b.pending) movingBodies.push_back(slot);
     return;
@@ -748,6 +776,13 @@ void PhysicsWorld::Impl::MoveObject(PhysicsObject& o, const btTransform& to) {
   dynamics->updateSingleAabb(&o);
 }
 
+void PhysicsWorld::Impl::KeepInMovingTree(PhysicsObject& o) {
+  btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+  if (!proxy) return;
+  // The same box again: no tree change and no new pairs, only "moved in this pass".
+  broadphase->setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, dispatcher.get());
+}
+
 void PhysicsWorld::Impl::PlaceMovers(float alpha) {
   moved.clear();
   movedFrom.clear();
@@ -771,9 +806,18 @@ void PhysicsWorld::Impl::PlaceMovers(float alpha) {
     const bool bodyMoves = body.moving || (body.dynamic && body.isActive());
     for (int32_t f : b.followers) {
       ColliderSlot& s = colliders[static_cast<size_t>(f)];
-      if (!bodyMoves && !s.followerMoved) continue;
-      s.followerMoved = false;
-      MoveObject(*s.object, body.getWorldTransform() * s.offset);
+      if (bodyMoves || s.followerMoved) {
+        s.followerMoved = false;
+        s.followerPlaced = alpha < 1;
+        MoveObject(*s.object, body.getWorldTransform() * s.offset);
+      } else if (s.followerPlaced) {
+        // NOTE: a rider that moved on a still body (a hit zone on an animated bone) is placed
+        // in the frame's first sub-step only. Bullet's broadphase moves a box that skipped two
+        // of its passes back to its tree of still boxes, and the next move brings it back: two
+        // tree nodes re-allocated every frame. Re-stating its box keeps it with the movers.
+        KeepInMovingTree(*s.object);
+        s.followerPlaced = alpha < 1;
+      }
     }
   }
 }
@@ -828,6 +872,7 @@ void PhysicsWorld::Impl::WriteBack() {
     Transform& t = b.rigidbody->transform();
     t.SetPositionAndRotation(ToVec(objectPose.getOrigin()), ToQuat(objectPose.getRotation()));
     b.matrix = t.localToWorld();
+    b.changes = t.changeCount();
   }
 }
 

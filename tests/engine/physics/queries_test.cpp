@@ -154,6 +154,93 @@ TEST(OverlapSphere, ScalingATransformResizesItsShapes) {
   EXPECT_EQ(NamesOf(found), (std::vector<std::string>{"Body", "Plank"}));
 }
 
+// Physics skips transforms that have not changed since it last read them; a change anywhere
+// above a collider, however it is made, must still reach it.
+TEST(OverlapSphere, CollidersFollowWhicheverAncestorMoves) {
+  struct Rig : PhysicsRig {
+    // Root / Body (kinematic) / Bone / Zone (trigger rider), and Root / Holder / Wall (static).
+    SceneObject* root = Object("Root", {0, 0, 0});
+    SceneObject* body = Object("Body", {0, 0, 0}, root);
+    SceneObject* bone = Object("Bone", {0, 0, 0}, body);
+    SceneObject* zone = Object("Zone", {0, 0, 0}, bone);
+    SceneObject* holder = Object("Holder", {0, 0, 10}, root);
+    SceneObject* wall = Object("Wall", {0, 0, 10}, holder);
+    Rig() {
+      Body(body, false, true);
+      Sphere(zone, 0.25f, true);
+      Box(wall, {0.5f, 0.5f, 0.5f});
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Rig&)> change;
+    Vec3 zone, wall;  // where each is found after one frame
+  };
+  const Case cases[] = {
+      {"root moved",
+       [](Rig& r) {
+         r.root->transform().SetPosition({5, 0, 0});
+       },
+       {5, 0, 0},
+       {5, 0, 10}},
+      {"bone moved under a still body",
+       [](Rig& r) {
+         r.bone->transform().SetLocalPosition({0, 3, 0});
+       },
+       {0, 3, 0},
+       {0, 0, 10}},
+      {"body turned",
+       [](Rig& r) {
+         r.body->transform().SetLocalEulerAngles({0, 0, 90});
+       },
+       {0, 0, 0},
+       {0, 0, 10}},
+      {"body turned with an offset bone",
+       [](Rig& r) {
+         r.bone->transform().SetLocalPosition({2, 0, 0});
+         r.body->transform().SetLocalEulerAngles({0, 0, 90});
+       },
+       {0, 2, 0},
+       {0, 0, 10}},
+      {"moved and read by game code before the step",
+       [](Rig& r) {
+         r.holder->transform().SetLocalPosition({0, -4, 10});
+         (void)r.wall->transform().position();
+       },
+       {0, 0, 0},
+       {0, -4, 10}},
+      {"re-parented keeping its local placement",
+       [](Rig& r) {
+         r.bone->transform().SetLocalPosition({0, 3, 0});
+         r.wall->SetParent(r.root, false);
+       },
+       {0, 3, 0},
+       {0, 0, 0}},
+      {"moved away and back in one frame",
+       [](Rig& r) {
+         r.root->transform().SetPosition({0, 7, 0});
+         r.root->transform().SetPosition({0, 0, 0});
+       },
+       {0, 0, 0},
+       {0, 0, 10}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.Frames(2);
+    c.change(rig);
+    rig.Frames(1);
+    std::vector<Collider*> found;
+    rig.physics.OverlapSphere(c.zone, 0.05f, found);
+    EXPECT_EQ(NamesOf(found), std::vector<std::string>{"Zone"}) << c.name;
+    rig.physics.OverlapSphere(c.wall, 0.05f, found);
+    EXPECT_EQ(NamesOf(found), std::vector<std::string>{"Wall"}) << c.name;
+    // Nothing else moves it on later frames.
+    rig.Frames(2);
+    rig.physics.OverlapSphere(c.zone, 0.05f, found);
+    EXPECT_EQ(NamesOf(found), std::vector<std::string>{"Zone"}) << c.name << ", later";
+  }
+}
+
 TEST(OverlapSphere, ReusesTheCallersVector) {
   PhysicsRig rig;
   rig.Sphere(rig.Object("A", {0, 0, 0}), 0.5f);
