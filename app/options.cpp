@@ -63,6 +63,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   cli.add_option("--input", o.inputPath, "Replay scripted touches from FILE");
   cli.add_option("--record", o.recordPath, "Record the session's touches to FILE");
   cli.add_option("--trace", o.tracePath, "Write a JSON Lines trace to FILE");
+  cli.add_option("--stats", o.statsPath,
+                 "Write each frame's allocations, time (ms) and draw calls to FILE as JSON Lines");
   auto* dump = cli.add_option("--dump", o.dumpPath, "Write scene dumps to FILE");
   auto* dumpAt = cli.add_option("--dump-at", o.dumpAt, "Frames to dump, e.g. 10,20")
                      ->delimiter(',')

@@ -18,6 +18,7 @@ struct Options {
   std::string inputPath;          ///< scripted touches
   std::string recordPath;         ///< write the session's touches as a script
   std::string tracePath;          ///< JSON Lines trace
+  std::string statsPath;          ///< JSON Lines of each frame's cost (stats_writer.h)
   std::string dumpPath;           ///< scene dumps at `dumpAt` frames
   std::vector<int64_t> dumpAt;
   std::string screenshotPath;  ///< PNG of the frame `screenshotFrame`

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,7 @@
 #include "engine/platform/haptics.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/render/debug_overlay.h"
+#include "engine/render/gl_program.h"
 #include "engine/render/renderer_3d.h"
 #include "engine/store/key_value_store.h"
 #include "engine/store/store_system.h"
@@ -94,9 +96,14 @@ std::string CheckLevels(const Options& options, const GameContent& content) {
   return {};
 }
 
+// Bullet allocates with malloc behind operator new; its own counter makes up the difference.
+uint64_t AllocationsSoFar(AllocationCounter countAllocations) {
+  return (countAllocations ? countAllocations() : 0) + PhysicsWorld::BulletAllocationCount();
+}
+
 }  // namespace
 
-int Run(const Options& options) {
+int Run(const Options& options, AllocationCounter countAllocations) {
   InstallStopHandlers();
   // Content first: a game that cannot load its scene refuses to start before writing anything.
   GameContent content;
@@ -165,6 +172,8 @@ int Run(const Options& options) {
   // A headless run has neither; the simulation does not depend on them.
   Renderer3D* renderer = nullptr;
   if (window) {
+    // Shaders built once are kept as the driver's binaries: later starts link them directly.
+    SetProgramCacheDir((std::filesystem::path(dataDir) / "shader-cache").string());
     renderer = &world.AddSystem(std::make_unique<Renderer3D>(contentDir, window->es()));
     DebugOverlay::Result overlay =
         DebugOverlay::Create(window->handle(), window->glContext(), window->es());
@@ -192,6 +201,7 @@ int Run(const Options& options) {
   if (std::optional<InputScript> parsed = out.TakeScript()) script.emplace(std::move(*parsed));
   TraceWriter* trace = out.trace();
   LineFile* dump = out.dump();
+  StatsWriter* stats = out.stats();
   bool pendingResume = false;
   if (window) {
     window->onPause = [&world, &audio, recorder, &pendingResume](bool paused) {
@@ -213,6 +223,8 @@ int Run(const Options& options) {
 
   int64_t frame = 0;
   for (; !options.frames || frame < *options.frames; ++frame) {
+    const uint64_t frameStart = SDL_GetPerformanceCounter();
+    const uint64_t allocationsBefore = stats ? AllocationsSoFar(countAllocations) : 0;
     if (trace) trace->SetFrame(frame);
     if (pendingResume) {
       pendingResume = false;
@@ -269,6 +281,7 @@ int Run(const Options& options) {
       world.statePublisher(state);
       trace->PublishState(state);
     }
+    uint64_t frameEnd = 0;  // before the frame-rate sleep
     if (dump && std::binary_search(dumpAt.begin(), dumpAt.end(), frame))
       dump->WriteLine(DumpScene(world));
     if (window) {
@@ -279,6 +292,7 @@ int Run(const Options& options) {
           out.ScreenshotFailed(shotError);
       }
       window->Present();
+      frameEnd = SDL_GetPerformanceCounter();
       // Without vsync (or in a fixed-step run, whose replay must play at normal speed) keep to
       // the target frame rate by sleeping off the rest of the frame.
       if (options.fixedClock() || !window->vsync()) {
@@ -288,6 +302,16 @@ int Run(const Options& options) {
       }
     }
     out.CheckWrites(systems.analytics);
+    if (stats) {
+      FrameStats line;
+      line.frame = frame;
+      if (countAllocations)
+        line.allocations = AllocationsSoFar(countAllocations) - allocationsBefore;
+      if (!window) frameEnd = SDL_GetPerformanceCounter();
+      line.frameMilliseconds = static_cast<double>(frameEnd - frameStart) * 1000.0 / counterHz;
+      line.drawCalls = renderer ? renderer->stats().drawCalls : 0;
+      stats->Write(line);
+    }
   }
 
   // Quit happens "at" the first frame that did not run: --frames N and a script's "N quit" both
@@ -299,13 +323,13 @@ int Run(const Options& options) {
   return out.Finish(systems.analytics) ? kExitOk : kExitOutputIncomplete;
 }
 
-int Main(int argc, const char* const* argv) {
+int Main(int argc, const char* const* argv, AllocationCounter countAllocations) {
   ParseResult parsed = ParseOptions(argc, argv);
   if (parsed.exitCode >= 0) {
     std::fprintf(parsed.exitCode == 0 ? stdout : stderr, "%s\n", parsed.message.c_str());
     return parsed.exitCode;
   }
-  return Run(parsed.options);
+  return Run(parsed.options, countAllocations);
 }
 
 }  // namespace cs::app

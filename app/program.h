@@ -1,6 +1,8 @@
 #pragma once
 // The `curveshot` program: opens what the options ask for, runs the frame loop, quits cleanly.
 
+#include <cstdint>
+
 #include "app/options.h"
 
 namespace cs::app {
@@ -25,9 +27,12 @@ inline constexpr int kExitOutputIncomplete = 3;
 /// the quit hooks and the trace's quit line, exactly like a scripted quit. A launcher that must
 /// not lose an early stop can start the program with both signals blocked: they stay pending
 /// until the handlers are in place, then take effect.
-int Run(const Options& options);
+/// `countAllocations`: the process's allocation counter (app/alloc_counter), when the executable
+/// links one; --stats then reports allocations per frame (plus Bullet's own), otherwise null.
+using AllocationCounter = uint64_t (*)();
+int Run(const Options& options, AllocationCounter countAllocations = nullptr);
 
 /// argv in, exit status out: parses, prints help or the error line, runs.
-int Main(int argc, const char* const* argv);
+int Main(int argc, const char* const* argv, AllocationCounter countAllocations = nullptr);
 
 }  // namespace cs::app

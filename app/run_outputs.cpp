@@ -95,7 +95,8 @@ bool RunOutputs::Open(const Options& o, const std::string& dataDir, std::string&
   const OutputPath outputs[] = {{"--trace", o.tracePath},
                                 {"--dump", o.dumpPath},
                                 {"--record", o.recordPath},
-                                {"--screenshot", o.screenshotPath}};
+                                {"--screenshot", o.screenshotPath},
+                                {"--stats", o.statsPath}};
   error = CheckOutputsAvoidSave(outputs, dataDir);
   if (!error.empty()) return false;
   if (OpenFiles(o, error)) return true;
@@ -118,6 +119,11 @@ bool RunOutputs::OpenFiles(const Options& o, std::string& error) {
     if (!error.empty()) return false;
     opened_.push_back(o.dumpPath);
   }
+  if (!o.statsPath.empty()) {
+    error = stats_.Open(o.statsPath);
+    if (!error.empty()) return false;
+    opened_.push_back(o.statsPath);
+  }
   if (!o.recordPath.empty()) {
     InputRecorder::Result rec = InputRecorder::Open(o.recordPath);
     if (!rec.ok()) {
@@ -137,6 +143,7 @@ bool RunOutputs::OpenFiles(const Options& o, std::string& error) {
 void RunOutputs::Discard() {
   trace_.reset();
   dump_.Close();
+  stats_.Close();
   recorder_ = InputRecorder();
   recording_ = false;
   for (const std::string& path : opened_)
@@ -154,6 +161,7 @@ void RunOutputs::Report(Output output, const std::string& error) {
 void RunOutputs::CheckWrites(const LocalAnalyticsBackend* analytics) {
   if (trace_ && trace_->failed() && !reported_[kTrace]) Report(kTrace, trace_->error());
   if (!dump_.error().empty()) Report(kDump, dump_.error());
+  if (!stats_.error().empty()) Report(kStats, stats_.error());
   if (!recorder_.error().empty()) Report(kRecord, recorder_.error());
   if (analytics && analytics->writeFailed() && !reported_[kAnalytics])
     Report(kAnalytics, analytics->writeError());
@@ -162,6 +170,7 @@ void RunOutputs::CheckWrites(const LocalAnalyticsBackend* analytics) {
 bool RunOutputs::Finish(const LocalAnalyticsBackend* analytics) {
   if (trace_) trace_->Quit();
   dump_.Close();
+  stats_.Close();
   recorder_.Close();
   CheckWrites(analytics);
   return !failed_;

@@ -1,6 +1,7 @@
 #pragma once
-// The files a run writes besides the save: the trace, the scene dumps, the touch recording and
-// the screenshot, plus the analytics event file the back end keeps in the data directory.
+// The files a run writes besides the save: the trace, the scene dumps, the touch recording, the
+// per-frame stats and the screenshot, plus the analytics event file the back end keeps in the data
+// directory.
 //
 // Contract
 // - Open refuses a start (exit status 2) before any output is opened: an input script that
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/stats_writer.h"
 #include "engine/core/trace.h"
 #include "engine/input/input_recorder.h"
 #include "engine/input/input_script.h"
@@ -66,6 +68,7 @@ class RunOutputs {
 
   TraceWriter* trace() { return trace_.get(); }
   LineFile* dump() { return dump_.isOpen() ? &dump_ : nullptr; }
+  StatsWriter* stats() { return stats_.isOpen() ? &stats_ : nullptr; }
   /// Non-null whenever a recording was asked for, even after its file failed, so that the game
   /// plays the same canonical positions either way (input_recorder.h).
   InputRecorder* recorder() { return recording_ ? &recorder_ : nullptr; }
@@ -82,12 +85,13 @@ class RunOutputs {
   bool Finish(const LocalAnalyticsBackend* analytics);
 
  private:
-  enum Output { kTrace, kDump, kRecord, kScreenshot, kAnalytics, kOutputCount };
+  enum Output { kTrace, kDump, kRecord, kScreenshot, kAnalytics, kStats, kOutputCount };
   void Report(Output output, const std::string& error);
   bool OpenFiles(const Options& options, std::string& error);
 
   std::unique_ptr<TraceWriter> trace_;
   LineFile dump_;
+  StatsWriter stats_;
   InputRecorder recorder_;
   bool recording_ = false;
   std::optional<InputScript> script_;

@@ -44,6 +44,11 @@ void TweenSlot::Reset() {
 
 TweenSystem::TweenSystem() {
   Reserve(4 * kChunkSize);
+  pathSpares_.resize(kPathBufferCount);
+  for (PathBuffers& b : pathSpares_) {
+    b.points.reserve(kPathBufferPoints);
+    b.path.Reserve(kPathBufferPoints, CatmullRomPath::kDefaultResolution);
+  }
 }
 
 TweenSystem::~TweenSystem() = default;
@@ -119,6 +124,7 @@ void TweenSystem::Collect() {
   for (size_t i = 0; i < dead; ++i) {
     const uint32_t index = graveyard_[i];
     TweenSlot& slot = At(index);
+    ReturnPathBuffers(slot);
     slot.Reset();
     slot.state = SlotState::kFree;
     freeList_.push_back(index);
@@ -178,11 +184,30 @@ Tween TweenSystem::MakePathTween(TweenKind kind, Transform& transform,
               transform.object().name());
   Tween tween = MakeTransformTween(kind, transform, duration);
   TweenSlot& slot = At(tween.index_);
+  BorrowPathBuffers(slot);
   slot.points.clear();
   slot.points.push_back(Vec3(0));  // the start position, read when the delay ends
   slot.points.insert(slot.points.end(), waypoints.begin(), waypoints.end());
   slot.path.Reserve(slot.points.size(), slot.resolution);
   return tween;
+}
+
+void TweenSystem::BorrowPathBuffers(TweenSlot& slot) {
+  // A slot that already holds buffers of its own (spares ran out once) keeps using them.
+  if (pathSpares_.empty() || slot.points.capacity() > 0) return;
+  PathBuffers& spare = pathSpares_.back();
+  std::swap(slot.points, spare.points);
+  std::swap(slot.path, spare.path);
+  pathSpares_.pop_back();  // now holds the slot's empty buffers: frees nothing
+}
+
+void TweenSystem::ReturnPathBuffers(TweenSlot& slot) {
+  const bool path = slot.kind == TweenKind::kPath || slot.kind == TweenKind::kPathLocal;
+  // NOTE: never past the capacity reserved at start-up, so that returning never allocates.
+  if (!path || slot.points.capacity() == 0 || pathSpares_.size() == pathSpares_.capacity()) return;
+  pathSpares_.push_back({std::move(slot.points), std::move(slot.path)});
+  slot.points = {};
+  slot.path = {};
 }
 
 Tween TweenSystem::MovePath(Transform& transform, std::span<const Vec3> waypoints, float duration) {

@@ -24,10 +24,11 @@
 // - Kill and complete rules: see tween.h (per tween) and Kill/KillTarget/KillAll below. Kills
 //   and completions run in creation order.
 // - Memory: tweens live in pooled slots that are reused; running tweens allocate nothing. Creating
-//   one allocates only when the pool grows, when a path or shake needs a larger buffer than the
-//   slot had, for callbacks whose captures exceed std::function's small buffer (two pointers),
-//   for text ids longer than the small-string buffer (15 characters), and for a sequence with
-//   more entries than its slot held before.
+//   one allocates only when the pool grows, when a path needs a larger buffer than the pre-sized
+//   ones (kPathBufferPoints points at the default resolution; kPathBufferCount paths at once),
+//   when a shake needs a larger buffer than the slot had, for callbacks whose captures exceed
+//   std::function's small buffer (two pointers), for text ids longer than the small-string buffer
+//   (15 characters), and for a sequence with more entries than its slot held before.
 // - The system owns every tween's callbacks and buffers; the game owns the targets.
 
 #include <concepts>
@@ -41,6 +42,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/world.h"
+#include "engine/tween/catmull_rom_path.h"
 #include "engine/tween/color_tween_target.h"
 #include "engine/tween/ease.h"
 #include "engine/tween/sequence.h"
@@ -78,6 +80,10 @@ class TweenSystem final : public WorldSystem {
   Tween Scale(Transform& transform, float to, float duration) {
     return Scale(transform, Vec3(to), duration);
   }
+  /// Path tweens that can run at once without allocating, each with up to kPathBufferPoints
+  /// points (the start included) at the default resolution; buffers made at start-up.
+  static constexpr size_t kPathBufferCount = 16;
+  static constexpr size_t kPathBufferPoints = 32;
 
   /// World position along a Catmull-Rom curve from where the object is when the delay ends
   /// through every waypoint (copied). With linear easing the speed along the curve is constant.
@@ -204,7 +210,17 @@ class TweenSystem final : public WorldSystem {
   int KillMatching(bool complete, Match&& match);
   void Collect();
 
+  // Paths borrow pre-sized buffers for their life instead of each slot growing its own on its
+  // first path: the first disc thrown from any slot then allocates nothing either.
+  struct PathBuffers {
+    std::vector<Vec3> points;
+    CatmullRomPath path;
+  };
+  void BorrowPathBuffers(TweenSlot& slot);
+  void ReturnPathBuffers(TweenSlot& slot);
+
   std::vector<std::unique_ptr<TweenSlot[]>> chunks_;
+  std::vector<PathBuffers> pathSpares_;
   std::vector<uint32_t> freeList_;
   std::vector<uint32_t> active_;     // top-level slots in creation order (may hold dead ones)
   std::vector<uint32_t> graveyard_;  // killed slots waiting for the end of the tween phase

@@ -161,5 +161,33 @@ TEST(PathTween, IncrementalLoopsCarryOnFromTheEnd) {
   EXPECT_NEAR(rig.transform().position().x, 6, 1e-4f);
 }
 
+// Paths borrow pre-sized buffers and give them back: more paths at once than there are spare
+// buffers, longer ones than a spare holds, and the rounds after them all still land on their
+// last waypoint (a buffer handed to two slots, or one lost with stale samples, would not).
+TEST(PathTween, ManyPathsAtOnceInRoundsEachReachTheirEnd) {
+  TweenRig rig;
+  constexpr int kMovers = static_cast<int>(TweenSystem::kPathBufferCount) + 8;
+  std::vector<SceneObject*> movers;
+  for (int i = 0; i < kMovers; ++i)
+    movers.push_back(rig.world.CreateObject("Mover"));
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    for (int i = 0; i < kMovers; ++i) {
+      // Every third path is longer than a spare buffer holds.
+      const size_t count = i % 3 == 0 ? TweenSystem::kPathBufferPoints + 4 : 3 + i % 5;
+      std::vector<Vec3> waypoints;
+      for (size_t k = 1; k <= count; ++k)
+        waypoints.push_back({static_cast<float>(i), static_cast<float>(round), k * 0.5f});
+      rig.tweens.MovePath(movers[i]->transform(), waypoints, 0.25f + 0.05f * (i % 4));
+    }
+    rig.Frames(40);
+    for (int i = 0; i < kMovers; ++i) {
+      const size_t count = i % 3 == 0 ? TweenSystem::kPathBufferPoints + 4 : 3 + i % 5;
+      const Vec3 end{static_cast<float>(i), static_cast<float>(round), count * 0.5f};
+      EXPECT_LT(glm::length(movers[i]->transform().position() - end), 1e-4f) << "mover " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace cs

@@ -1,0 +1,171 @@
+// --stats over a whole session of the real program: one line per frame, and no heap allocation
+// in the steady state of any screen (menu, play, stage transition, win, lose), headless and
+// rendered.
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "program_fixture.h"
+
+namespace cs::app {
+namespace {
+
+// Level 1 won with the touches the campaign test's solver finds for it at a 9:16 screen
+// (CURVESHOT_WIN_SCRIPTS, see tools/screens.sh), played after 150 frames on the menu; then the
+// win screen's Next button, level 2 started and left alone until its enemies get through.
+// NOTE: if level 1's layout changes, these throws may miss: the test then says which screen
+// was never reached; refresh the first block from the solver's level_01.txt.
+constexpr const char* kSession =
+    "151 down 0.500000 0.450000\n152 up\n"
+    "153 down 0.500000 0.600000\n154 move 0.487656 0.600000\n156 up\n"
+    "186 down 0.500000 0.600000\n187 move 0.433408 0.600000\n189 up\n"
+    "463 down 0.500000 0.600000\n464 move 0.118805 0.600000\n466 up\n"
+    "496 down 0.500000 0.600000\n497 move 0.840391 0.600000\n499 up\n"
+    "950 down 0.5 0.94\n952 up\n"     // Next on the win screen
+    "1150 down 0.5 0.45\n1152 up\n";  // start level 2, then stand still
+constexpr int kSessionFrames = 1700;
+constexpr int kScriptFrames[] = {151, 152, 153, 154, 156, 186, 187, 189,  463,
+                                 464, 466, 496, 497, 499, 950, 952, 1150, 1152};
+
+// A frame counts as steady once this many frames have passed since the last event: a state
+// change in the trace (a level swapped in, a stage left or reached, the HUD's mode, a kill, the
+// time scale a touch sets, a result screen shown) or a scripted touch. 1.5 s covers what an
+// event sets going: a thrown disc is made a few frames after the release, effects end (and are
+// destroyed) a second after they start.
+constexpr int kSettleFrames = 90;
+// The lose screen's causes (an enemy arriving at the player and stopping, the player's death)
+// show in the trace only when the screen does: the frames just before it are the fail's
+// transition, not play.
+constexpr int kFailLeadFrames = 45;
+// Each screen must show at least this many steady frames, or the session did not really
+// visit it.
+constexpr int kMinSteadyFrames = 20;
+
+enum class Screen { kMenu, kPlay, kTransition, kWin, kLose };
+const char* Name(Screen s) {
+  constexpr const char* kNames[] = {"menu", "play", "transition", "win", "lose"};
+  return kNames[static_cast<int>(s)];
+}
+
+struct FrameInfo {
+  Screen screen = Screen::kMenu;
+  int sinceEvent = 0;
+};
+
+// Screen and time since the last event of every frame, from the trace's state lines (written
+// when the state changes). A stage transition runs from the kill that empties a stage to the
+// HUD's change on landing (or the win screen after the last stage).
+std::vector<FrameInfo> ClassifyFrames(const std::vector<nlohmann::json>& trace, int frames) {
+  std::vector<nlohmann::json> states;
+  for (const nlohmann::json& line : trace)
+    if (line["ev"] == "state") states.push_back(line);
+  std::vector<int> events(kScriptFrames, kScriptFrames + std::size(kScriptFrames));
+  std::vector<std::pair<int, int>> transitions;  // [from, to)
+  int lastKill = 0;
+  for (size_t i = 0; i < states.size(); ++i) {
+    const nlohmann::json& s = states[i];
+    events.push_back(s["frame"].get<int>());
+    if (i > 0 && s["loseShown"] == true && states[i - 1]["loseShown"] == false)
+      for (int f = s["frame"].get<int>() - kFailLeadFrames; f < s["frame"].get<int>(); ++f)
+        events.push_back(f);
+    if (i > 0 && s["countEnemyDie"] != states[i - 1]["countEnemyDie"])
+      lastKill = s["frame"].get<int>();
+    if (i > 0 && s["levelIndex"] == states[i - 1]["levelIndex"] &&
+        s["currentBlock"].get<int>() > states[i - 1]["currentBlock"].get<int>()) {
+      int end = frames;
+      for (size_t k = i + 1; k < states.size(); ++k)
+        if (states[k]["hud"] != s["hud"] || states[k]["winShown"] == true) {
+          end = states[k]["frame"].get<int>();
+          break;
+        }
+      transitions.emplace_back(lastKill, end);
+    }
+  }
+  std::sort(events.begin(), events.end());
+  std::vector<FrameInfo> info(static_cast<size_t>(frames));
+  size_t state = 0, event = 0;
+  int lastEvent = 0;
+  for (int f = 0; f < frames; ++f) {
+    while (state + 1 < states.size() && states[state + 1]["frame"].get<int>() <= f)
+      ++state;
+    while (event < events.size() && events[event] <= f)
+      lastEvent = events[event++];
+    const nlohmann::json& s = states[state];
+    FrameInfo& i = info[static_cast<size_t>(f)];
+    i.sinceEvent = f - lastEvent;
+    if (s["loseShown"] == true)
+      i.screen = Screen::kLose;
+    else if (s["winShown"] == true)
+      i.screen = Screen::kWin;
+    else if (s["hud"] == "MAIN_MENU")
+      i.screen = Screen::kMenu;
+    else
+      i.screen = Screen::kPlay;
+    for (const auto& [from, to] : transitions)
+      if (f >= from && f < to) i.screen = Screen::kTransition;
+  }
+  return info;
+}
+
+class FrameStatsTest : public ProgramFixture {
+ protected:
+  // Plays the session with `--stats` (plus `extra`) and checks every steady frame.
+  void PlaySession(const std::string& extra, const std::string& env, bool rendered = false) {
+    WriteFile(Path("session.txt"), kSession);
+    const std::string common = "--data-dir data --input session.txt --frames " +
+                               std::to_string(kSessionFrames) + " " + extra;
+    // The screens come from a traced run; the counted run writes nothing else, so that only
+    // the game's own allocations are counted. Both replay the same frames (fixed clock).
+    ASSERT_EQ(Run(common + " --headless --trace trace.jsonl", env).status, 0);
+    fs::remove_all(Path("data"));
+    const RunResult run = Run(common + " --stats stats.jsonl", env);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<FrameInfo> frames =
+        ClassifyFrames(ReadJsonLines(Path("trace.jsonl")), kSessionFrames);
+    const std::vector<nlohmann::json> stats = ReadJsonLines(Path("stats.jsonl"));
+    ASSERT_EQ(stats.size(), static_cast<size_t>(kSessionFrames));
+
+    std::map<Screen, int> steady;
+    for (int f = 0; f < kSessionFrames; ++f) {
+      const nlohmann::json& line = stats[static_cast<size_t>(f)];
+      ASSERT_EQ(line["frame"], f);
+      ASSERT_TRUE(line["allocations"].is_number_unsigned()) << line.dump();
+      EXPECT_GE(line["frame_ms"].get<double>(), 0.0);
+      if (rendered)
+        EXPECT_GT(line["draw_calls"].get<int>(), 0) << "frame " << f;
+      else
+        EXPECT_EQ(line["draw_calls"], 0) << "frame " << f;
+      const FrameInfo& info = frames[static_cast<size_t>(f)];
+      if (info.sinceEvent < kSettleFrames) continue;
+      ++steady[info.screen];
+      EXPECT_EQ(line["allocations"], 0) << Name(info.screen) << " screen, frame " << f << ", "
+                                        << info.sinceEvent << " frames after the last event";
+    }
+    for (Screen s :
+         {Screen::kMenu, Screen::kPlay, Screen::kTransition, Screen::kWin, Screen::kLose})
+      EXPECT_GE(steady[s], kMinSteadyFrames)
+          << "the session hardly reached the " << Name(s) << " screen in a steady state";
+  }
+};
+
+TEST_F(FrameStatsTest, NoScreenAllocatesInItsSteadyStateHeadless) {
+  PlaySession("--headless", "");
+}
+
+// The renderer's own frame (GL context on Mesa's software renderer, no display needed): a
+// smaller screen of the same shape keeps the touches on the same world points and the run short.
+TEST_F(FrameStatsTest, NoScreenAllocatesInItsSteadyStateRendered) {
+  // Mesa's software renderer keeps a few blocks to the end, as in the other rendered runs.
+  PlaySession("--width 270 --height 480",
+              "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0", true);
+}
+
+TEST_F(FrameStatsTest, AStatsFileThatCannotBeCreatedRefusesTheStart) {
+  const RunResult r = Run("--headless --frames 5 --data-dir data --stats no/such/dir/stats.jsonl");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("no/such/dir/stats.jsonl: cannot write stats:"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace cs::app
