@@ -1,12 +1,12 @@
 #pragma once
-// Counts heap allocations of the whole process: the benchmark binaries replace the global
-// operator new so that "allocations per frame" can be reported next to the time.
+// The benchmarks count allocations with the program's own counter (app/alloc_counter), which
+// every benchmark binary links; this keeps their short name for it.
 
-#include <cstdint>
+#include "app/alloc_counter/alloc_counter.h"
 
 namespace cs::bench {
 
 /// Allocations made since the process started.
-uint64_t AllocationCount();
+using cs::alloc::AllocationCount;
 
 }  // namespace cs::bench

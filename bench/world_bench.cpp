@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "alloc_counter.h"
 #include "engine/core/scene_object.h"
@@ -90,6 +91,92 @@ void BM_CreateDestroyFrame(benchmark::State& state) {
       static_cast<double>(state.iterations()) * objects, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CreateDestroyFrame)->Arg(1000);
+
+// ---- Cached world placement ------------------------------------------------------------------
+
+// Figures like the game's enemies: five containers deep, a 20-bone rig whose every bone the
+// animation sets each frame, and three hit zones (chest, hands) whose world pose physics reads.
+struct Rigs {
+  World world;
+  std::vector<Transform*> bones;
+  std::vector<Transform*> zones;
+
+  explicit Rigs(int figures) {
+    SceneObject* parent = nullptr;
+    for (const char* name : {"Game", "Level", "Blocks", "Stage", "Enemies"})
+      parent = world.CreateObject(name, parent);
+    for (int i = 0; i < figures; ++i) {
+      SceneObject* figure = world.CreateObject("Enemy", parent);
+      figure->transform().SetLocalPosition({static_cast<float>(i), 0, 10});
+      SceneObject* hips = Bone("Hips", world.CreateObject("Model", figure));
+      SceneObject* chest = Bone("Chest", Bone("Spine", hips));
+      Bone("Head", Bone("Neck", chest));
+      zones.push_back(&world.CreateObject("Hit Chest", chest)->transform());
+      for (int side = 0; side < 2; ++side) {
+        SceneObject* hand = Bone("Hand", Bone("LowerArm", Bone("UpperArm", chest)));
+        zones.push_back(&world.CreateObject("Hit Hand", hand)->transform());
+        Bone("Foot", Bone("LowerLeg", Bone("UpperLeg", hips)));
+      }
+    }
+  }
+  SceneObject* Bone(const char* name, SceneObject* parent) {
+    SceneObject* o = world.CreateObject(name, parent);
+    o->transform().SetLocalPosition({0, 0.3f, 0});
+    bones.push_back(&o->transform());
+    return o;
+  }
+  // One frame of animation: every bone set, moving (a run) or not (a pose held).
+  void Animate(int frame, bool moving) {
+    const float angle = moving ? static_cast<float>(frame % 60) : 0.0f;
+    for (Transform* t : bones)
+      t->SetLocalEulerAngles({angle, 0, 5});
+  }
+};
+
+Mat4 FreshLocalToWorld(const Transform& t) {
+  Mat4 m = glm::mat4_cast(t.localRotation());
+  m[3] = Vec4(t.localPosition(), 1);  // the rigs are unscaled
+  return t.parent() ? FreshLocalToWorld(*t.parent()) * m : m;
+}
+Quat FreshRotation(const Transform& t) {
+  Quat q = t.localRotation();
+  for (const Transform* p = t.parent(); p; p = p->parent())
+    q = p->localRotation() * q;
+  return q;
+}
+
+// Ten figures, one frame: animate, then read each hit zone's world pose. Arg 0: the figures run;
+// 1: they hold a pose (setters given the value they hold). Baseline: the same frame read with a
+// walk up the parent chain per read, as an uncached transform does.
+void BM_AnimatedRigs(benchmark::State& state) {
+  Rigs rigs(10);
+  const bool moving = state.range(0) == 0;
+  int frame = 0;
+  float sink = 0;
+  const uint64_t allocsBefore = bench::AllocationCount();
+  for (auto _ : state) {
+    rigs.Animate(++frame, moving);
+    for (const Transform* z : rigs.zones)
+      sink += z->position().x + z->rotation().w;
+  }
+  benchmark::DoNotOptimize(sink);
+  state.counters["allocs/frame"] = static_cast<double>(bench::AllocationCount() - allocsBefore) /
+                                   static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_AnimatedRigs)->Arg(0)->Arg(1);
+
+void BM_AnimatedRigsBaseline(benchmark::State& state) {
+  Rigs rigs(10);
+  int frame = 0;
+  float sink = 0;
+  for (auto _ : state) {
+    rigs.Animate(++frame, true);
+    for (const Transform* z : rigs.zones)
+      sink += FreshLocalToWorld(*z)[3].x + FreshRotation(*z).w;
+  }
+  benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_AnimatedRigsBaseline);
 
 }  // namespace
 }  // namespace cs

@@ -21,6 +21,23 @@ namespace cs {
 
 class NavigationAgent;
 
+/// How a crowd steers for its size. A stage's handful of enemies gets the full settings; a crowd
+/// far beyond any authored stage trades a little steering detail for a cost per agent that stays
+/// flat as the crowd grows: in a dense crowd every agent has more neighbours in range, so a fixed
+/// query range and sampling pattern would make each agent dearer the more there are.
+struct CrowdTuning {
+  /// Neighbours and wall segments are looked for this far, in agent radii. [Limit: > 0]
+  float queryRangeRadii = 8;
+  /// Detour's obstacle-avoidance parameter set (see NavMeshRuntime::Create).
+  unsigned char avoidanceType = 0;
+};
+
+/// The tuning for a crowd of `agents` agents. Up to kFullCrowdTuning agents it is the default,
+/// so that authored stages steer exactly as they always have.
+CrowdTuning TuningFor(int agents);
+/// Largest crowd steered with the full settings.
+inline constexpr int kFullCrowdTuning = 24;
+
 struct NavMeshRuntime {
   struct Free {
     void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
@@ -34,6 +51,9 @@ struct NavMeshRuntime {
   dtQueryFilter filter;  ///< walkable polygons only; the crowd's filter 0 is the same
   std::vector<NavigationAgent*> slots;
   int polygonCount = 0;
+  /// Agents in the crowd at the start of this step, and the tuning for that many.
+  int agentCount = 0;
+  CrowdTuning tuning;
 
   /// Takes the tile's data. Null, with `error` set, if Detour refuses it or runs out of memory.
   static std::unique_ptr<NavMeshRuntime> Create(NavMeshTile& tile, int maxAgents,

@@ -323,7 +323,8 @@ void NavigationAgent::BeforeCrowdStep() {
   p.height = std::max(height, 0.01f);
   p.maxAcceleration = std::max(acceleration, 0.0f);
   p.maxSpeed = std::max(speed, 0.0f);
-  p.collisionQueryRange = p.radius * 8;
+  p.collisionQueryRange = p.radius * rt.tuning.queryRangeRadii;
+  p.obstacleAvoidanceType = rt.tuning.avoidanceType;
   p.pathOptimizationRange = p.radius * 30;
   p.updateFlags = kUpdateFlags;
   p.userData = this;

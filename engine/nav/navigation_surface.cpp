@@ -153,6 +153,8 @@ void NavigationSurface::StepCrowd(float dt) {
   if (!runtime_) return;
   // Slots, not a list: an agent that leaves mid-walk only clears its own slot.
   std::vector<NavigationAgent*>& slots = runtime_->slots;
+  runtime_->agentCount = agentCount();
+  runtime_->tuning = TuningFor(runtime_->agentCount);
   for (size_t i = 0; i < slots.size(); ++i)
     if (slots[i]) slots[i]->BeforeCrowdStep();
   if (dt > 0) runtime_->crowd->update(dt, nullptr);
