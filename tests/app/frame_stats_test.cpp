@@ -3,6 +3,7 @@
 // rendered.
 #include <algorithm>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,22 +12,23 @@
 namespace cs::app {
 namespace {
 
-// Level 1 won with the touches the campaign test's solver finds for it at a 9:16 screen
-// (CURVESHOT_WIN_SCRIPTS, see tools/screens.sh), played after 150 frames on the menu; then the
-// win screen's Next button, level 2 started and left alone until its enemies get through.
+// tools/perf/session.txt, which tools/perf_report.sh plays too: level 1 won with the touches the
+// campaign test's solver finds for it at a 9:16 screen (CURVESHOT_WIN_SCRIPTS, see
+// tools/screens.sh), played after 150 frames on the menu; then the win screen's Next button,
+// level 2 started and left alone until its enemies get through.
 // NOTE: if level 1's layout changes, these throws may miss: the test then says which screen
-// was never reached; refresh the first block from the solver's level_01.txt.
-constexpr const char* kSession =
-    "151 down 0.500000 0.450000\n152 up\n"
-    "153 down 0.500000 0.600000\n154 move 0.487656 0.600000\n156 up\n"
-    "186 down 0.500000 0.600000\n187 move 0.433408 0.600000\n189 up\n"
-    "463 down 0.500000 0.600000\n464 move 0.118805 0.600000\n466 up\n"
-    "496 down 0.500000 0.600000\n497 move 0.840391 0.600000\n499 up\n"
-    "950 down 0.5 0.94\n952 up\n"     // Next on the win screen
-    "1150 down 0.5 0.45\n1152 up\n";  // start level 2, then stand still
+// was never reached; refresh the level-1 block from the solver's level_01.txt.
+const fs::path kSessionScript = fs::path(CURVESHOT_SOURCE_DIR) / "tools/perf/session.txt";
 constexpr int kSessionFrames = 1700;
-constexpr int kScriptFrames[] = {151, 152, 153, 154, 156, 186, 187, 189,  463,
-                                 464, 466, 496, 497, 499, 950, 952, 1150, 1152};
+
+// The frames of the script's touches (every line that is not a comment starts with one).
+std::vector<int> ScriptFrames() {
+  std::vector<int> frames;
+  std::istringstream in(ReadFile(kSessionScript));
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') frames.push_back(std::stoi(line));
+  return frames;
+}
 
 // A frame counts as steady once this many frames have passed since the last event: a state
 // change in the trace (a level swapped in, a stage left or reached, the HUD's mode, a kill, the
@@ -60,7 +62,7 @@ std::vector<FrameInfo> ClassifyFrames(const std::vector<nlohmann::json>& trace, 
   std::vector<nlohmann::json> states;
   for (const nlohmann::json& line : trace)
     if (line["ev"] == "state") states.push_back(line);
-  std::vector<int> events(kScriptFrames, kScriptFrames + std::size(kScriptFrames));
+  std::vector<int> events = ScriptFrames();
   std::vector<std::pair<int, int>> transitions;  // [from, to)
   int lastKill = 0;
   for (size_t i = 0; i < states.size(); ++i) {
@@ -112,8 +114,8 @@ class FrameStatsTest : public ProgramFixture {
  protected:
   // Plays the session with `--stats` (plus `extra`) and checks every steady frame.
   void PlaySession(const std::string& extra, const std::string& env, bool rendered = false) {
-    WriteFile(Path("session.txt"), kSession);
-    const std::string common = "--data-dir data --input session.txt --frames " +
+    ASSERT_FALSE(ScriptFrames().empty()) << kSessionScript;
+    const std::string common = "--data-dir data --input " + kSessionScript.string() + " --frames " +
                                std::to_string(kSessionFrames) + " " + extra;
     // The screens come from a traced run; the counted run writes nothing else, so that only
     // the game's own allocations are counted. Both replay the same frames (fixed clock).
