@@ -119,10 +119,11 @@ def parse_callgrind(path):
     fn = cfn = None
     pending_call = False
     summary = None
-    def name_of(spec):
-        m = re.match(r"\((\d+)\)(?: (.*))?", spec)
+    # callgrind compresses names: "(id) name" the first time, "(id)" after.
+    def name_of(ref):
+        m = re.match(r"\((\d+)\)(?: (.*))?", ref)
         if not m:
-            return spec
+            return ref
         if m.group(2) is not None:
             names[m.group(1)] = m.group(2)
         return names[m.group(1)]

@@ -1,7 +1,8 @@
 #include "engine/render/renderer_3d.h"
 
-// Sections: GPU state · set-up · planning · shadows · scene passes · trails and particles · UI
-// (world-space canvases, the impact flash, the screen UI).
+// Sections: set-up · planning · shadows · scene passes · trails and particles. The GPU state is
+// in renderer_gpu.h, the UI passes (world-space canvases, the impact flash, the screen UI) in
+// renderer_ui.cpp.
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/renderer_gpu.h"
 #include "engine/render/screen_feedback.h"
 #include "engine/render/shader_sources.h"
 #include "engine/render/static_batching.h"
@@ -31,13 +33,14 @@
 namespace cs {
 namespace {
 
+using render_gpu::Offset;
+using render_gpu::ParticleInstance;
+using render_gpu::SurfaceUniforms;
+using render_gpu::TrailVertex;
+
 constexpr int kShadowMapSize = 2048;
 // How far behind the fitted shadow volume casters may stand (tall walls, a jump's arc).
 constexpr float kShadowCasterReach = 40.0f;
-
-void* Offset(size_t bytes) {
-  return reinterpret_cast<void*>(bytes);
-}
 
 // Attribute `index` of the bound vertex array: `components` floats `offset` bytes into each
 // vertex of `stride` bytes, read from the bound array buffer.
@@ -52,40 +55,6 @@ float MillisecondsSince(uint64_t counter) {
                             static_cast<double>(SDL_GetPerformanceFrequency()));
 }
 
-struct ParticleInstance {
-  Vec4 positionSize;
-  Vec4 color;
-  Vec4 stretch;  // stretched particles: velocity times the system's length scale
-};
-
-struct TrailVertex {
-  Vec3 position;
-  Vec2 uv;
-  Vec4 color;
-};
-
-// Uniform locations of one surface program, looked up once.
-struct SurfaceUniforms {
-  int viewProjection = -1, view = -1, shadowMatrix = -1, texture = -1, shadowMap = -1,
-      lightDirection = -1, lightColor = -1, ambient = -1, shadowStrength = -1, shadowTexel = -1,
-      replacement = -1, replacementColor = -1, far = -1;
-  void Find(const GlProgram& p) {
-    viewProjection = p.Uniform("uViewProjection");
-    view = p.Uniform("uView");
-    shadowMatrix = p.Uniform("uShadowMatrix");
-    texture = p.Uniform("uTexture");
-    shadowMap = p.Uniform("uShadowMap");
-    lightDirection = p.Uniform("uLightDirection");
-    lightColor = p.Uniform("uLightColor");
-    ambient = p.Uniform("uAmbient");
-    shadowStrength = p.Uniform("uShadowStrength");
-    shadowTexel = p.Uniform("uShadowTexel");
-    replacement = p.Uniform("uReplacement");
-    replacementColor = p.Uniform("uReplacementColor");
-    far = p.Uniform("uFar");
-  }
-};
-
 Vec3 Rgb(const Color& c) {
   return {c.r, c.g, c.b};
 }
@@ -95,31 +64,6 @@ Vec4 Rgba(const Color& c) {
 
 }  // namespace
 
-// ---- GPU state ----------------------------------------------------------------------------
-
-struct Renderer3D::Gpu {
-  GpuCache cache;
-  GlProgram lit, unlit, replacement, shadow, particle, trail, ui, uiWorld;
-  SurfaceUniforms litU, unlitU, replacementU;
-  uint32_t shadowFramebuffer = 0, shadowTexture = 0;
-  uint32_t particleVao = 0, particleQuad = 0, particleInstances = 0;
-  size_t particleCapacity = 0;
-  uint32_t trailVao = 0, trailBuffer = 0;
-  size_t trailCapacity = 0;
-  uint32_t uiVao = 0, uiVertices = 0, uiIndices = 0;
-  size_t uiVertexCapacity = 0, uiIndexCapacity = 0;
-  uint32_t worldUiVao = 0, worldUiVertices = 0, worldUiIndices = 0;
-  size_t worldUiVertexCapacity = 0, worldUiIndexCapacity = 0;
-  uint32_t flashVao = 0, flashVertices = 0;
-
-  std::vector<ParticleInstance> particleData;
-  std::vector<TrailVertex> trailData;
-  std::vector<glm::uvec2> effectRanges;  // (first, count) per transparent command
-  uint32_t currentProgram = 0;
-  BlendMode blend = BlendMode::kOpaque;
-  Material trailDefault;  // trails and particles without a material: unlit, alpha-blended
-};
-
 struct Renderer3D::LightParams {
   Vec3 towardsLight{0};
   Vec3 color{1};
@@ -127,19 +71,6 @@ struct Renderer3D::LightParams {
   bool shadows = false;
   float shadowStrength = 1;
   float shadowDistance = 40;
-};
-
-struct Renderer3D::FrameView {
-  Mat4 view{1}, projection{1}, viewProjection{1};
-  Mat4 shadowViewProjection{1}, shadowMatrix{1};
-  Frustum frustum;
-  Vec3 position{0}, forward{0, 0, 1}, right{1, 0, 0}, up{0, 1, 0};
-  float farPlane = 1000;
-  Color clearColor;
-  ReplacementView replacement = ReplacementView::kNone;
-  Color replacementColor;
-  int64_t worldFrame = 0;
-  bool shadows = false;
 };
 
 // ---- Set-up -------------------------------------------------------------------------------
@@ -805,139 +736,6 @@ void Renderer3D::DrawParticles(const DrawCommand& c, size_t index, const FrameVi
   gl::DrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(range.y));
   stats_.particles += static_cast<int>(range.y);
   ++stats_.drawCalls;
-}
-
-// ---- UI -----------------------------------------------------------------------------------
-
-namespace {
-
-// Streams a draw list into the bound vertex array's buffers, growing them with room to spare.
-void UploadUi(const UiDrawList& ui, uint32_t vertices, size_t& vertexCapacity, uint32_t indices,
-              size_t& indexCapacity) {
-  const size_t vbytes = ui.vertices.size() * sizeof(UiVertex);
-  const size_t ibytes = ui.indices.size() * sizeof(uint32_t);
-  gl::BindBuffer(GL_ARRAY_BUFFER, vertices);
-  if (vbytes > vertexCapacity) vertexCapacity = vbytes * 2;
-  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity), nullptr, GL_STREAM_DRAW);
-  gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), ui.vertices.data());
-  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
-  if (ibytes > indexCapacity) indexCapacity = ibytes * 2;
-  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCapacity), nullptr,
-                 GL_STREAM_DRAW);
-  gl::BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), ui.indices.data());
-}
-
-}  // namespace
-
-void Renderer3D::DrawWorldUi(const UiWorldDrawList& ui, const FrameView& view) {
-  const UiDrawList& list = ui.list;
-  // The inspection views show the scene's surfaces only.
-  if (ui.canvases.empty() || list.indices.empty() || view.replacement != ReplacementView::kNone)
-    return;
-  Gpu& g = *gpu_;
-  // Scenery in front hides a panel; the layers of one panel lie in one plane, so they write no
-  // depth and stack in drawing order.
-  gl::Enable(GL_DEPTH_TEST);
-  gl::DepthFunc(GL_LEQUAL);
-  gl::DepthMask(GL_FALSE);
-  gl::Disable(GL_CULL_FACE);
-  UseBlend(BlendMode::kAlpha);
-  gl::UseProgram(g.uiWorld.id());
-  g.currentProgram = g.uiWorld.id();
-  gl::Uniform1i(g.uiWorld.Uniform("uTexture"), 0);
-  const int matrix = g.uiWorld.Uniform("uMatrix");
-  gl::ActiveTexture(GL_TEXTURE0);
-  gl::BindVertexArray(g.worldUiVao);
-  UploadUi(list, g.worldUiVertices, g.worldUiVertexCapacity, g.worldUiIndices,
-           g.worldUiIndexCapacity);
-  const auto indexCount = static_cast<uint32_t>(list.indices.size());
-  for (const UiWorldCanvas& canvas : ui.canvases) {
-    const Mat4 m = view.viewProjection * canvas.model;
-    gl::UniformMatrix4fv(matrix, 1, GL_FALSE, glm::value_ptr(m));
-    const uint32_t end = std::min(canvas.firstIndex + canvas.indexCount, indexCount);
-    for (const UiBatch& b : list.batches) {
-      const uint32_t from = std::max(b.firstIndex, canvas.firstIndex);
-      const uint32_t to = std::min(b.firstIndex + b.indexCount, end);
-      if (from >= to) continue;
-      gl::BindTexture(GL_TEXTURE_2D, g.cache.Texture(b.image, frame_));
-      gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(to - from), GL_UNSIGNED_INT,
-                       Offset(from * sizeof(uint32_t)));
-      ++stats_.drawCalls;
-      ++stats_.uiDrawCalls;
-    }
-  }
-  gl::DepthMask(GL_TRUE);
-  UseBlend(BlendMode::kOpaque);
-}
-
-void Renderer3D::DrawFlash() {
-  const float alpha = feedback_.flashAlpha();
-  if (alpha <= 0) return;
-  Gpu& g = *gpu_;
-  // The whole screen as a 1×1 "screen" of the UI shader, adding white.
-  const Color white{1, 1, 1, alpha};
-  const UiVertex quad[6] = {{{0, 0}, {0, 0}, white}, {{1, 0}, {1, 0}, white},
-                            {{1, 1}, {1, 1}, white}, {{0, 0}, {0, 0}, white},
-                            {{1, 1}, {1, 1}, white}, {{0, 1}, {0, 1}, white}};
-  gl::Disable(GL_DEPTH_TEST);
-  gl::Disable(GL_CULL_FACE);
-  gl::DepthMask(GL_FALSE);
-  UseBlend(BlendMode::kAdditive);
-  gl::UseProgram(g.ui.id());
-  g.currentProgram = g.ui.id();
-  gl::Uniform2f(g.ui.Uniform("uScreen"), 1, 1);
-  gl::Uniform1i(g.ui.Uniform("uTexture"), 0);
-  gl::ActiveTexture(GL_TEXTURE0);
-  gl::BindTexture(GL_TEXTURE_2D, g.cache.whiteTexture());
-  gl::BindVertexArray(g.flashVao);
-  gl::BindBuffer(GL_ARRAY_BUFFER, g.flashVertices);
-  gl::BufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
-  gl::DrawArrays(GL_TRIANGLES, 0, 6);
-  ++stats_.drawCalls;
-  gl::DepthMask(GL_TRUE);
-  UseBlend(BlendMode::kOpaque);
-}
-
-void Renderer3D::DrawUi(const UiDrawList& ui, Vec2 screen) {
-  if (ui.batches.empty() || ui.indices.empty()) return;
-  Gpu& g = *gpu_;
-  gl::Disable(GL_DEPTH_TEST);
-  gl::Disable(GL_CULL_FACE);
-  gl::DepthMask(GL_FALSE);
-  g.blend = BlendMode::kOpaque;
-  UseBlend(BlendMode::kAlpha);
-  gl::UseProgram(g.ui.id());
-  g.currentProgram = g.ui.id();
-  screen = glm::max(screen, Vec2(1));
-  gl::Uniform2f(g.ui.Uniform("uScreen"), screen.x, screen.y);
-  gl::Uniform1i(g.ui.Uniform("uTexture"), 0);
-  gl::ActiveTexture(GL_TEXTURE0);
-  gl::BindVertexArray(g.uiVao);
-  UploadUi(ui, g.uiVertices, g.uiVertexCapacity, g.uiIndices, g.uiIndexCapacity);
-  // Clip rectangles are in screen pixels from the top; GL's scissor counts from the bottom of
-  // the framebuffer.
-  const Vec2 toFramebuffer = Vec2(framebuffer_) / screen;
-  for (const UiBatch& b : ui.batches) {
-    if (b.indexCount == 0 || b.firstIndex + b.indexCount > ui.indices.size()) continue;
-    if (b.clip.z > 0) {
-      gl::Enable(GL_SCISSOR_TEST);
-      const float x = b.clip.x * toFramebuffer.x, w = b.clip.z * toFramebuffer.x;
-      const float h = b.clip.w * toFramebuffer.y;
-      const float y = static_cast<float>(framebuffer_.y) - (b.clip.y * toFramebuffer.y + h);
-      gl::Scissor(static_cast<GLint>(std::floor(x)), static_cast<GLint>(std::floor(y)),
-                  static_cast<GLsizei>(std::ceil(w)), static_cast<GLsizei>(std::ceil(h)));
-    } else {
-      gl::Disable(GL_SCISSOR_TEST);
-    }
-    gl::BindTexture(GL_TEXTURE_2D, g.cache.Texture(b.image, frame_));
-    gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
-                     Offset(b.firstIndex * sizeof(uint32_t)));
-    ++stats_.drawCalls;
-    ++stats_.uiDrawCalls;
-  }
-  gl::Disable(GL_SCISSOR_TEST);
-  gl::DepthMask(GL_TRUE);
-  UseBlend(BlendMode::kOpaque);
 }
 
 }  // namespace cs
