@@ -80,6 +80,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   cli.add_option("--height", o.height, "Screen height in pixels")->check(CLI::Range(16, 16384));
   cli.add_option("--analytics", o.analytics, "Analytics back end answer")
       ->check(CLI::IsMember({"ok", "fail"}));
+  cli.add_flag("--watch", o.watch,
+               "Reload the level being played when its file (or a template it nests) changes; "
+               "a broken file keeps the old level and shows the loader's message");
   std::string safeArea;
   cli.add_option("--safe-area", safeArea,
                  "Pixels at the top and bottom of the screen that a notch or the home "

@@ -30,6 +30,9 @@ struct Options {
   /// indicator covers (--safe-area TOP,BOTTOM); the HUD and the result screens keep clear.
   int safeAreaTop = 0;
   int safeAreaBottom = 0;
+  /// Reload the level being played when its file or a template it nests changes (a designer's
+  /// loop; app/level_watcher.h).
+  bool watch = false;
 
   /// Scripted or recorded runs step a fixed 1/60 s clock so that they replay bit for bit.
   bool fixedClock() const { return headless || !inputPath.empty() || !recordPath.empty(); }

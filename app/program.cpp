@@ -13,6 +13,7 @@
 
 #include "app/game_session.h"
 #include "app/game_world.h"
+#include "app/level_watcher.h"
 #include "app/run_outputs.h"
 #include "app/touch_router.h"
 #include "engine/anim/animation_library.h"
@@ -103,8 +104,10 @@ uint64_t AllocationsSoFar(AllocationCounter countAllocations) {
 
 }  // namespace
 
-int Run(const Options& options, AllocationCounter countAllocations) {
+int Run(const Options& options, AllocationCounter countAllocations, const RunHooks& hooks) {
   InstallStopHandlers();
+  // Before the content is read: a level file saved from here on is newer than what is loaded.
+  const int64_t contentReadAt = options.watch ? FileClockNow() : 0;
   // Content first: a game that cannot load its scene refuses to start before writing anything.
   GameContent content;
   std::vector<std::string> contentErrors;
@@ -195,6 +198,9 @@ int Run(const Options& options, AllocationCounter countAllocations) {
       game->OverrideStartLevel(*options.level);
   }
 
+  std::optional<LevelWatcher> watcher;
+  if (options.watch) watcher.emplace(content, *systems.scenes, contentReadAt);
+
   InputRecorder* recorder = out.recorder();
   TouchRouter router(world.input(), recorder);
   std::optional<ScriptedInput> script;
@@ -226,6 +232,7 @@ int Run(const Options& options, AllocationCounter countAllocations) {
     const uint64_t frameStart = SDL_GetPerformanceCounter();
     const uint64_t allocationsBefore = stats ? AllocationsSoFar(countAllocations) : 0;
     if (trace) trace->SetFrame(frame);
+    if (hooks.beforeFrame) hooks.beforeFrame(frame);
     if (pendingResume) {
       pendingResume = false;
       world.RunPauseHooks(false);
@@ -274,7 +281,10 @@ int Run(const Options& options, AllocationCounter countAllocations) {
     const uint64_t now = SDL_GetPerformanceCounter();
     const float realDelta = static_cast<float>(static_cast<double>(now - lastCounter) / counterHz);
     lastCounter = now;
-    world.RunFrame(options.fixedClock() ? Time::kFixedDelta : realDelta);
+    const float delta = options.fixedClock() ? Time::kFixedDelta : realDelta;
+    // Between frames: a reload swaps the scene before this frame's hooks run.
+    if (watcher) watcher->Update(world, delta);
+    world.RunFrame(delta);
 
     if (trace && world.statePublisher) {
       state.Clear();

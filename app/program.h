@@ -2,6 +2,7 @@
 // The `curveshot` program: opens what the options ask for, runs the frame loop, quits cleanly.
 
 #include <cstdint>
+#include <functional>
 
 #include "app/options.h"
 
@@ -30,7 +31,13 @@ inline constexpr int kExitOutputIncomplete = 3;
 /// `countAllocations`: the process's allocation counter (app/alloc_counter), when the executable
 /// links one; --stats then reports allocations per frame (plus Bullet's own), otherwise null.
 using AllocationCounter = uint64_t (*)();
-int Run(const Options& options, AllocationCounter countAllocations = nullptr);
+/// What an in-process caller (a test) runs inside the frame loop.
+struct RunHooks {
+  /// At the start of each frame, before its input: e.g. a test editing a watched level file.
+  std::function<void(int64_t frame)> beforeFrame;
+};
+int Run(const Options& options, AllocationCounter countAllocations = nullptr,
+        const RunHooks& hooks = {});
 
 /// argv in, exit status out: parses, prints help or the error line, runs.
 int Main(int argc, const char* const* argv, AllocationCounter countAllocations = nullptr);
