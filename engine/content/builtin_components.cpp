@@ -10,6 +10,7 @@
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
+#include "engine/render/distance_fog.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
@@ -29,6 +30,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.Register<MeshRenderer>();
   registry.Register<Camera>();
   registry.Register<Light>();
+  registry.Register<DistanceFog>();
   registry.Register<TrailRenderer>();
   registry.Register<ParticleSystem>();
   registry.Register<NavigationSurface>();

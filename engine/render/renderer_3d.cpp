@@ -17,6 +17,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/platform/gl_api.h"
 #include "engine/render/camera.h"
+#include "engine/render/distance_fog.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gpu_cache.h"
 #include "engine/render/light.h"
@@ -239,6 +240,7 @@ void Renderer3D::Render(World& world, const UiDrawList* ui, const UiWorldDrawLis
     view.clearColor = camera->clearColor;
     view.replacement = camera->replacementView;
     view.replacementColor = camera->replacementColor;
+    SetFog(view, *camera);
     view.worldFrame = world.time().frameCount();
 
     Plan(world, view);
@@ -280,6 +282,23 @@ void Renderer3D::Render(World& world, const UiDrawList* ui, const UiWorldDrawLis
   gl::BindVertexArray(0);
   if (frame_ % 60 == 0) g.cache.Evict(frame_);
   stats_.submitMilliseconds = MillisecondsSince(start) - stats_.planMilliseconds;
+}
+
+void Renderer3D::SetFog(FrameView& view, const Camera& camera) {
+  const DistanceFog* fog = camera.object().GetComponent<DistanceFog>();
+  // The inspection views show the surfaces as they are.
+  if (!fog || !fog->isActiveAndEnabled() || view.replacement != ReplacementView::kNone) return;
+  const float start = std::max(fog->startDistance, 0.0f);
+  view.fogColor = Rgb(fog->color);
+  // Same range as DistanceFog::Amount.
+  view.fogRange = {start, 1.0f / std::max(fog->endDistance - start, 1e-4f)};
+}
+
+void Renderer3D::SetEffectFog(const GlProgram& program, BlendMode blend, const FrameView& view) {
+  // Added light has no colour to blend with the haze: far sparks fade out instead.
+  const Vec3 c = blend == BlendMode::kAdditive ? Vec3(0) : view.fogColor;
+  gl::Uniform3f(program.Uniform("uFogColor"), c.x, c.y, c.z);
+  gl::Uniform2f(program.Uniform("uFogRange"), view.fogRange.x, view.fogRange.y);
 }
 
 // ---- Planning -----------------------------------------------------------------------------
@@ -484,6 +503,8 @@ void Renderer3D::SetFrameUniforms(const FrameView& view, const LightParams& ligh
     const Vec4 rc = Rgba(view.replacementColor);
     gl::Uniform4f(u.replacementColor, rc.x, rc.y, rc.z, rc.w);
     gl::Uniform1f(u.far, view.farPlane);
+    gl::Uniform3f(u.fogColor, view.fogColor.x, view.fogColor.y, view.fogColor.z);
+    gl::Uniform2f(u.fogRange, view.fogRange.x, view.fogRange.y);
   };
   set(g.lit, g.litU);
   set(g.unlit, g.unlitU);
@@ -584,6 +605,11 @@ void Renderer3D::DrawMesh(const DrawCommand& c, const FrameView& view) {
   }
   gl::FrontFace(c.mirrored ? GL_CCW : GL_CW);
   gl::BindTexture(GL_TEXTURE_2D, g.cache.Texture(m.texture, frame_));
+  // Additive surfaces fade out in the fog rather than add its colour; the frame's colour is put
+  // back after the draw.
+  const bool darkFog = !replaced && m.blend == BlendMode::kAdditive && view.fogRange.x >= 0;
+  const int fogColor = program.id() == g.lit.id() ? g.litU.fogColor : g.unlitU.fogColor;
+  if (darkFog) gl::Uniform3f(fogColor, 0, 0, 0);
   const bool batch = c.kind == DrawCommand::Kind::kBatch;
   const GpuGeometry& geo = batch ? g.cache.Batch(*c.batch, frame_) : g.cache.Mesh(*c.mesh);
   gl::BindVertexArray(geo.vao);
@@ -598,6 +624,7 @@ void Renderer3D::DrawMesh(const DrawCommand& c, const FrameView& view) {
                               nullptr, static_cast<GLsizei>(c.instanceCount));
     stats_.triangles += static_cast<int>(geo.indexCount / 3 * c.instanceCount);
   }
+  if (darkFog) gl::Uniform3f(fogColor, view.fogColor.x, view.fogColor.y, view.fogColor.z);
   stats_.instances += static_cast<int>(c.instanceCount);
   ++stats_.drawCalls;
 }
@@ -685,8 +712,12 @@ void Renderer3D::DrawTrail(const DrawCommand& c, size_t index, const FrameView& 
   gl::Uniform1i(g.trail.Uniform("uTexture"), 0);
   const Vec4 tint = overdraw ? Rgba(view.replacementColor) : Rgba(c.material->color);
   gl::Uniform4f(g.trail.Uniform("uTint"), tint.x, tint.y, tint.z, tint.w);
-  if (!overdraw)
-    UseBlend(c.material->blend == BlendMode::kOpaque ? BlendMode::kAlpha : c.material->blend);
+  gl::Uniform3f(g.trail.Uniform("uCameraPosition"), view.position.x, view.position.y,
+                view.position.z);
+  const BlendMode blend =
+      c.material->blend == BlendMode::kOpaque ? BlendMode::kAlpha : c.material->blend;
+  SetEffectFog(g.trail, blend, view);
+  if (!overdraw) UseBlend(blend);
   gl::Disable(GL_CULL_FACE);
   gl::BindTexture(GL_TEXTURE_2D, g.cache.Texture(c.material->texture, frame_));
   gl::BindVertexArray(g.trailVao);
@@ -720,8 +751,10 @@ void Renderer3D::DrawParticles(const DrawCommand& c, size_t index, const FrameVi
   gl::Uniform1i(g.particle.Uniform("uSprite"), sprite);
   const Vec4 over = overdraw ? Rgba(view.replacementColor) : Vec4(0);
   gl::Uniform4f(g.particle.Uniform("uOverride"), over.x, over.y, over.z, over.w);
-  if (!overdraw)
-    UseBlend(c.material->blend == BlendMode::kOpaque ? BlendMode::kAlpha : c.material->blend);
+  const BlendMode blend =
+      c.material->blend == BlendMode::kOpaque ? BlendMode::kAlpha : c.material->blend;
+  SetEffectFog(g.particle, blend, view);
+  if (!overdraw) UseBlend(blend);
   gl::Disable(GL_CULL_FACE);
   gl::BindTexture(GL_TEXTURE_2D, g.cache.Texture(c.material->texture, frame_));
   gl::BindVertexArray(g.particleVao);

@@ -11,6 +11,9 @@
 //     canvases (depth-tested against the scene, writing no depth, in their drawing order).
 //  4. The impact flash, then the UI system's draw list, alpha-blended in screen pixels.
 //
+// - Fog: a DistanceFog on the main camera's object fogs the scene passes of step 3 (surfaces,
+//   trails, particles); world-space canvases, the flash and the UI stay clear.
+//
 // - The impact shake (feedback()) moves only what is drawn: planning, culling and visibility
 //   use the camera's own view, so nothing the game can observe depends on it.
 //
@@ -38,6 +41,7 @@ namespace cs {
 struct UiDrawList;
 struct UiWorldDrawList;
 class Camera;
+class GlProgram;
 class Light;
 class MeshRenderer;
 
@@ -96,6 +100,8 @@ class Renderer3D : public WorldSystem {
   void PlanBatches(const FrameView& view);
   void FitShadows(FrameView& view, const Camera& camera, const LightParams& light) const;
   void SetFrameUniforms(const FrameView& view, const LightParams& light);
+  void SetFog(FrameView& view, const Camera& camera);
+  void SetEffectFog(const GlProgram& program, BlendMode blend, const FrameView& view);
   void DrawShadows(const FrameView& view);
   void DrawScene(const FrameView& view);
   void DrawMesh(const DrawCommand& c, const FrameView& view);

@@ -38,7 +38,7 @@ struct TrailVertex {
 struct SurfaceUniforms {
   int viewProjection = -1, view = -1, shadowMatrix = -1, texture = -1, shadowMap = -1,
       lightDirection = -1, lightColor = -1, ambient = -1, shadowStrength = -1, shadowTexel = -1,
-      replacement = -1, replacementColor = -1, far = -1;
+      replacement = -1, replacementColor = -1, far = -1, fogColor = -1, fogRange = -1;
   void Find(const GlProgram& p) {
     viewProjection = p.Uniform("uViewProjection");
     view = p.Uniform("uView");
@@ -53,6 +53,8 @@ struct SurfaceUniforms {
     replacement = p.Uniform("uReplacement");
     replacementColor = p.Uniform("uReplacementColor");
     far = p.Uniform("uFar");
+    fogColor = p.Uniform("uFogColor");
+    fogRange = p.Uniform("uFogRange");
   }
 };
 
@@ -90,6 +92,10 @@ struct Renderer3D::FrameView {
   Color clearColor;
   ReplacementView replacement = ReplacementView::kNone;
   Color replacementColor;
+  // The fog as the shaders take it: colour, and (start, 1 / (end - start)); a negative start is
+  // no fog.
+  Vec3 fogColor{0};
+  Vec2 fogRange{-1, 0};
   int64_t worldFrame = 0;
   bool shadows = false;
 };

@@ -5,6 +5,17 @@ namespace cs::shaders {
 // Attribute locations shared by the mesh shaders and the renderer's vertex layouts:
 // 0 position, 1 normal, 2 uv, 3 vertex colour, 4..7 instance model matrix, 8 instance colour.
 
+// Distance fog, shared by the scene's shaders: uFogRange.x < 0 means no fog, and then the
+// colour passes through untouched, so a scene without fog draws exactly as it did before fog.
+// Additive effects get a black uFogColor from the renderer: they fade out in the haze.
+#define CS_FOG_GLSL                                                                 \
+  "uniform vec3 uFogColor;\n"                                                       \
+  "uniform vec2 uFogRange;  // start distance, 1 / (end - start)\n"                 \
+  "vec3 Fogged(vec3 c, float d) {\n"                                                \
+  "  if (uFogRange.x < 0.0) return c;\n"                                            \
+  "  return mix(c, uFogColor, clamp((d - uFogRange.x) * uFogRange.y, 0.0, 1.0));\n" \
+  "}\n"
+
 const char* const kSurfaceVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -25,6 +36,7 @@ out vec2 vUv;
 out vec4 vColor;
 out vec4 vShadowPosition;
 out float vViewDepth;
+out vec3 vViewPosition;
 
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
@@ -35,7 +47,9 @@ void main() {
   vColor = aColor * iColor;
   // Pushing the lookup a little along the normal keeps lit faces free of shadow acne.
   vShadowPosition = uShadowMatrix * vec4(world.xyz + vNormal * 0.04, 1.0);
-  vViewDepth = (uView * world).z;
+  vec3 viewPosition = (uView * world).xyz;
+  vViewDepth = viewPosition.z;
+  vViewPosition = viewPosition;
   gl_Position = uViewProjection * world;
 }
 )";
@@ -46,6 +60,7 @@ in vec2 vUv;
 in vec4 vColor;
 in vec4 vShadowPosition;
 in float vViewDepth;
+in vec3 vViewPosition;  // the fog's distance is its length, per pixel
 
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
@@ -57,6 +72,7 @@ uniform float uShadowTexel;
 uniform int uReplacement;       // 1 flat, 2 normals, 3 depth, 4 overdraw
 uniform vec4 uReplacementColor;
 uniform float uFar;
+)" CS_FOG_GLSL R"(
 
 layout(location = 0) out vec4 fragColor;
 
@@ -90,9 +106,9 @@ void main() {
   if (uShadowStrength > 0.0) lit *= mix(1.0, ShadowVisibility(), uShadowStrength);
   // A little of the angle stays on the lit side, so round shapes keep their form.
   vec3 shade = mix(uAmbient, uLightColor, lit * (0.8 + 0.2 * clamp(ndl, 0.0, 1.0)));
-  fragColor = vec4(albedo.rgb * shade, albedo.a);
+  fragColor = vec4(Fogged(albedo.rgb * shade, length(vViewPosition)), albedo.a);
 #else
-  fragColor = albedo;
+  fragColor = vec4(Fogged(albedo.rgb, length(vViewPosition)), albedo.a);
 #endif
 }
 )";
@@ -129,6 +145,7 @@ uniform vec3 uPlaneU;
 uniform vec3 uPlaneV;
 out vec2 vUv;
 out vec4 vColor;
+out vec3 vFromCamera;
 void main() {
   vec3 p = iPositionSize.xyz;
   float size = iPositionSize.w;
@@ -148,6 +165,7 @@ void main() {
   vec3 world = p + u * (aCorner.x * size) + v * (aCorner.y * along);
   vUv = aCorner + 0.5;
   vColor = iColor;
+  vFromCamera = world - uCameraPosition;
   gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
@@ -158,6 +176,8 @@ in vec4 vColor;
 uniform sampler2D uTexture;
 uniform int uSprite;     // 0 the texture, 1 a soft disc, 2 a soft ring
 uniform vec4 uOverride;  // alpha > 0: the overdraw view's flat colour
+in vec3 vFromCamera;
+)" CS_FOG_GLSL R"(
 layout(location = 0) out vec4 fragColor;
 void main() {
   vec4 c = vColor;
@@ -170,7 +190,7 @@ void main() {
     c *= texture(uTexture, vUv);
   }
   if (c.a <= 0.003) discard;
-  fragColor = uOverride.a > 0.0 ? vec4(uOverride.rgb, 1.0) : c;
+  fragColor = uOverride.a > 0.0 ? vec4(uOverride.rgb, 1.0) : vec4(Fogged(c.rgb, length(vFromCamera)), c.a);
 }
 )";
 
@@ -179,11 +199,14 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 uniform mat4 uViewProjection;
+uniform vec3 uCameraPosition;
 out vec2 vUv;
 out vec4 vColor;
+out vec3 vFromCamera;
 void main() {
   vUv = aUv;
   vColor = aColor;
+  vFromCamera = aPosition - uCameraPosition;
   gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
@@ -193,13 +216,15 @@ in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
 uniform vec4 uTint;
+in vec3 vFromCamera;
+)" CS_FOG_GLSL R"(
 layout(location = 0) out vec4 fragColor;
 void main() {
   // Edges fade across the ribbon so that it reads as a soft streak.
   float across = 1.0 - abs(vUv.y * 2.0 - 1.0);
   vec4 c = vColor * uTint * texture(uTexture, vUv);
   c.a *= smoothstep(0.0, 0.6, across);
-  fragColor = c;
+  fragColor = vec4(Fogged(c.rgb, length(vFromCamera)), c.a);
 }
 )";
 

@@ -20,6 +20,7 @@
 #include "engine/platform/sdl_window.h"
 #include "engine/render/camera.h"
 #include "engine/render/debug_overlay.h"
+#include "engine/render/distance_fog.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
@@ -301,6 +302,81 @@ TEST(OffscreenRender, ReplacementViewsShowFlatColourNormalsDepthAndOverdraw) {
     EXPECT_TRUE(Near(shot, 32, 48, c.centre)) << static_cast<int>(c.view);
     EXPECT_TRUE(Near(shot, 1, 1, c.corner)) << static_cast<int>(c.view);
   }
+}
+
+// The colour `from` takes `amount` of the way to `to`, in 8-bit steps.
+Rgb Mix(Rgb from, Rgb to, float amount) {
+  auto m = [&](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * amount)); };
+  return {m(from.r, to.r), m(from.g, to.g), m(from.b, to.b)};
+}
+
+TEST(OffscreenRender, DistanceFogBlendsFarSurfacesTowardsItsColourAndLeavesTheRestAlone) {
+  CS_RUN_IN_GL_CHILD();
+  OPEN_GL_RIG(rig);
+  RedBoxOverBlue(rig);  // the box's face is 4 m in front of the camera
+  Camera* cam = Camera::Main(*rig.world);
+  const Image before = rig.Frame();
+  auto* fog = cam->object().AddComponent<DistanceFog>();
+  fog->color = {0, 1, 0, 1};
+  fog->SetEnabled(false);
+  EXPECT_EQ(rig.Frame().pixels, before.pixels) << "a disabled fog draws exactly as no fog";
+  fog->SetEnabled(true);
+  struct Case {
+    const char* name;
+    float start, end;
+    ReplacementView view;
+    Rgb centre;
+  };
+  const Rgb red{255, 0, 0}, green{0, 255, 0};
+  const std::vector<Case> cases = {
+      {"a quarter of the way in", 2, 10, ReplacementView::kNone, Mix(red, green, 0.25f)},
+      {"beyond the end: the fog's colour", 1, 3, ReplacementView::kNone, green},
+      {"nearer than the start: untouched", 4.5f, 40, ReplacementView::kNone, red},
+      {"an end before the start: a hard edge", 3, 1, ReplacementView::kNone, green},
+      {"inspection views are never fogged", 1, 3, ReplacementView::kFlatColor, {64, 128, 0}},
+  };
+  cam->replacementColor = {0.25f, 0.5f, 0, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fog->startDistance = c.start;
+    fog->endDistance = c.end;
+    cam->replacementView = c.view;
+    const Image shot = rig.Frame();
+    EXPECT_TRUE(Near(shot, 32, 48, c.centre, 2));
+    EXPECT_TRUE(Near(shot, 1, 1, {0, 0, 255}, 0)) << "the clear colour is the sky, not fogged";
+  }
+  // The amount the shaders apply, as the game can ask for it.
+  fog->startDistance = 2;
+  fog->endDistance = 10;
+  EXPECT_FLOAT_EQ(fog->Amount(4), 0.25f);
+  fog->startDistance = 3;
+  fog->endDistance = 1;
+  EXPECT_FLOAT_EQ(fog->Amount(2.9f), 0.0f);
+  EXPECT_FLOAT_EQ(fog->Amount(3.1f), 1.0f);
+}
+
+TEST(OffscreenRender, FogTintsBlendedParticlesAndFadesAdditiveOnes) {
+  CS_RUN_IN_GL_CHILD();
+  OPEN_GL_RIG(rig);
+  Camera* cam = rig.AddCamera({0, 0, -6}, {0, 0, 0}, {0, 0, 0, 1});
+  auto* fog = cam->object().AddComponent<DistanceFog>();
+  fog->color = {0, 1, 0, 1};
+  fog->startDistance = 0;
+  fog->endDistance = 12;  // the sprite 6 m away takes half the fog
+  rig.AddMaterial("glow", {1, 1, 1, 1}, Shading::kUnlit, BlendMode::kAdditive, false);
+  SceneObject* fx = rig.world->CreateObject("Sparks");
+  fx->SetActive(false);
+  auto* ps = fx->AddComponent<ParticleSystem>();
+  ps->rateOverTime = 0;
+  ps->bursts = {{0, 1}};
+  ps->startSpeed = {0, 0};
+  ps->startSize = {1.5f, 1.5f};
+  ps->startLifetime = {10, 10};
+  ps->startColor = ps->endColor = {1, 1, 1, 1};
+  fx->SetActive(true);
+  EXPECT_TRUE(Near(rig.Frame(), 32, 48, {128, 255, 128}, 3)) << "white halfway to green";
+  ps->material.name = "glow";
+  EXPECT_TRUE(Near(rig.Frame(), 32, 48, {128, 128, 128}, 3)) << "added light fades to half";
 }
 
 // One quad of the UI list: (x, y, w, h) in pixels.
