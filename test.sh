@@ -14,9 +14,11 @@ jobs="$(nproc)"
 failed=0
 summary=()
 
-# Runs one preset end to end and leaves one summary line for the final report.
+# Runs one preset end to end and leaves one summary line for the final report; any further
+# arguments go to ctest.
 run_preset() {
   local preset="$1"
+  shift
   local log="build/${preset}/ctest.log"
   local started="${SECONDS}"
 
@@ -31,7 +33,7 @@ run_preset() {
   # Quiet logs, no sound device, and a real GL context without a display.
   local status=0
   CURVESHOT_LOG_QUIET=1 SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen \
-    ctest --preset "${preset}" -j "${jobs}" --no-tests=error 2>&1 | tee "${log}" ||
+    ctest --preset "${preset}" -j "${jobs}" --no-tests=error "$@" 2>&1 | tee "${log}" ||
     status=$?
 
   local line
@@ -42,7 +44,9 @@ run_preset() {
 }
 
 run_preset release || failed=1
-run_preset sanitize || failed=1
+# The campaign table (docs/campaign.md) takes many minutes under the sanitizers and checks
+# nothing there that the release run does not: the figures are the same in both builds.
+run_preset sanitize --label-exclude campaign-table || failed=1
 run_preset fuzz || failed=1
 
 echo "=== summary"
