@@ -98,10 +98,17 @@ TEST(GlProgramCache, ABadOrStaleFileIsIgnoredAndRewritten) {
       {"a byte of the binary changed", flipped},
       {"trailing bytes", good + "x"},
   };
+  // The driver's binary need not be the same bytes each time (Mesa names shaders by a counter),
+  // so "rewritten well" means: replaced, and linked as it is by the next build.
   for (const auto& c : cases) {
     rig.Write("ui_test.bin", c.bytes);
     EXPECT_TRUE(rig.Build("ui/test")) << c.what;
-    EXPECT_EQ(rig.Read("ui_test.bin"), good) << c.what << ": not rewritten";
+    const std::string rewritten = rig.Read("ui_test.bin");
+    EXPECT_NE(rewritten, c.bytes) << c.what << ": not rewritten";
+    EXPECT_GT(rewritten.size(), 32u) << c.what;
+    const ino_t inode = rig.Inode("ui_test.bin");
+    EXPECT_TRUE(rig.Build("ui/test")) << c.what;
+    EXPECT_EQ(rig.Inode("ui_test.bin"), inode) << c.what << ": the rewritten file was not linked";
   }
   // Other sources under the same name (a shader edited since): rebuilt, and the file follows.
   ASSERT_TRUE(rig.Build("ui/test", "#define UNUSED_VARIANT"));
