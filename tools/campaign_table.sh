@@ -7,6 +7,10 @@
 #
 # The test CampaignTable.ShippedTableMatchesTheLevels fails while docs/campaign.md differs from
 # what this writes; run it again after editing a level.
+#
+# While tuning a few levels, CURVESHOT_CAMPAIGN_ONLY=10,11 (1-based level numbers) plays only
+# those and writes just their rows (never compared with docs/campaign.md); give OUT_FILE
+# somewhere else then, e.g. CURVESHOT_CAMPAIGN_ONLY=10,11 tools/campaign_table.sh /tmp/t.md.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

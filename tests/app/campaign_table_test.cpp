@@ -1,7 +1,10 @@
 // docs/campaign.md is what the shipped levels give: their contents, and the figures of the
 // solver's fan of aim choices (tests/app/campaign_test.cpp says how they are tried). With
 // CURVESHOT_CAMPAIGN_TABLE=FILE the test writes the table to FILE instead of comparing
-// (tools/campaign_table.sh does that for docs/campaign.md).
+// (tools/campaign_table.sh does that for docs/campaign.md). With CURVESHOT_CAMPAIGN_ONLY=10,11
+// (1-based level numbers) it plays only those levels, for a quick look while tuning them: it
+// writes their rows to CURVESHOT_CAMPAIGN_TABLE (or prints them) and never compares, since a
+// partial table is not the shipped one (its rest marks only weigh the rows it has).
 //
 // The figures come from deterministic simulation: a fresh session per replay with the same seed
 // and fixed steps, so the release and the sanitizer builds give the same table (checked by hand;
@@ -12,6 +15,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,10 +106,11 @@ class CampaignTable : public CampaignSolver {
     return wins;
   }
 
-  // The table of the shipped levels, as docs/campaign.md should read.
+  // The table of the shipped levels, as docs/campaign.md should read; with `only` not empty,
+  // the rows of those levels (1-based numbers) alone.
   // The levels are played from a copy of the content taken at the start: someone saving a level
   // during the minute this takes cannot mix two versions of it into one table.
-  std::string ShippedTable() {
+  std::string ShippedTable(const std::set<int>& only = {}) {
     const fs::path content =
         fs::temp_directory_path() / ("curveshot-campaign-" + std::to_string(::getpid()));
     fs::remove_all(content);
@@ -116,6 +121,7 @@ class CampaignTable : public CampaignSolver {
     EXPECT_FALSE(check.levels.empty());
     std::vector<LevelFacts> levels;
     for (size_t n = 0; n < check.levels.size() && !HasFailure(); ++n) {
+      if (!only.empty() && !only.count(static_cast<int>(n + 1))) continue;
       const std::string& level = check.levels[n];
       PlayAlone(content, level);
       levels.push_back(Survey(static_cast<int>(n + 1), level));
@@ -148,9 +154,37 @@ std::string FirstDifference(const std::string& want, const std::string& have) {
   }
 }
 
+// The level numbers of CURVESHOT_CAMPAIGN_ONLY ("10,11,13"); empty when it is unset. A part
+// that is not a level number fails the test, naming the part.
+std::set<int> OnlyLevels(const char* list) {
+  std::set<int> only;
+  if (!list) return only;
+  std::istringstream in(list);
+  std::string part;
+  while (std::getline(in, part, ',')) {
+    char* end = nullptr;
+    const long n = std::strtol(part.c_str(), &end, 10);
+    if (part.empty() || *end != '\0' || n < 1) {
+      ADD_FAILURE() << "CURVESHOT_CAMPAIGN_ONLY: \"" << part
+                    << "\" is not a level number (give 1-based numbers such as 10,11)";
+      break;
+    }
+    only.insert(static_cast<int>(n));
+  }
+  return only;
+}
+
 TEST_F(CampaignTable, ShippedTableMatchesTheLevels) {
-  const std::string table = ShippedTable();
+  const char* onlyList = std::getenv("CURVESHOT_CAMPAIGN_ONLY");
+  if (onlyList && !*onlyList) onlyList = nullptr;
+  const std::set<int> only = OnlyLevels(onlyList);
   if (HasFailure()) return;
+  const std::string table = ShippedTable(only);
+  if (HasFailure()) return;
+  if (onlyList && !std::getenv("CURVESHOT_CAMPAIGN_TABLE")) {
+    std::printf("%s", table.c_str());
+    return;
+  }
   if (const char* out = std::getenv("CURVESHOT_CAMPAIGN_TABLE")) {
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
     file << table;
