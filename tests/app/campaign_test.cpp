@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/level_check.h"
 #include "tests/app/campaign_solver.h"
@@ -23,7 +24,30 @@
 namespace cs::app {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define CS_CAMPAIGN_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CS_CAMPAIGN_SANITIZED 1
+#endif
+#endif
+
 class CampaignTest : public CampaignSolver {};
+
+// The levels the win and lose tests play. Under the sanitizers a level costs about ten times as
+// much, and what they look for is in the code, not the content: there the first eight levels
+// (every kind of set piece, three bosses) and the last (all of them together) stand for the
+// rest, which the release run plays in full.
+std::vector<std::string> LevelsToPlay(const LevelCheck& check) {
+#ifdef CS_CAMPAIGN_SANITIZED
+  if (check.levels.size() > 9) {
+    std::vector<std::string> sample(check.levels.begin(), check.levels.begin() + 8);
+    sample.push_back(check.levels.back());
+    return sample;
+  }
+#endif
+  return check.levels;
+}
 
 TEST_F(CampaignTest, TheShippedLevelsPassTheLevelChecks) {
   const LevelCheck check = CheckShippedLevels(DefaultContentDir());
@@ -34,7 +58,7 @@ TEST_F(CampaignTest, TheShippedLevelsPassTheLevelChecks) {
 TEST_F(CampaignTest, EveryShippedLevelCanBeWonByAimingWell) {
   const LevelCheck check = CheckShippedLevels(DefaultContentDir());
   ASSERT_FALSE(check.levels.empty());
-  for (const std::string& level : check.levels) {
+  for (const std::string& level : LevelsToPlay(check)) {
     SCOPED_TRACE(level);
     TearDown();
     SetUp();
@@ -75,7 +99,7 @@ TEST_F(CampaignTest, EveryShippedLevelCanBeLostEachWayItOffers) {
   };
   const LevelCheck check = CheckShippedLevels(DefaultContentDir());
   ASSERT_FALSE(check.levels.empty());
-  for (const std::string& level : check.levels)
+  for (const std::string& level : LevelsToPlay(check))
     for (const Way& way : ways) {
       SCOPED_TRACE(level + ", " + way.name);
       TearDown();
