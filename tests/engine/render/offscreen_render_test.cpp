@@ -355,15 +355,8 @@ TEST(OffscreenRender, DistanceFogBlendsFarSurfacesTowardsItsColourAndLeavesTheRe
   EXPECT_FLOAT_EQ(fog->Amount(3.1f), 1.0f);
 }
 
-TEST(OffscreenRender, FogTintsBlendedParticlesAndFadesAdditiveOnes) {
-  CS_RUN_IN_GL_CHILD();
-  OPEN_GL_RIG(rig);
-  Camera* cam = rig.AddCamera({0, 0, -6}, {0, 0, 0}, {0, 0, 0, 1});
-  auto* fog = cam->object().AddComponent<DistanceFog>();
-  fog->color = {0, 1, 0, 1};
-  fog->startDistance = 0;
-  fog->endDistance = 12;  // the sprite 6 m away takes half the fog
-  rig.AddMaterial("glow", {1, 1, 1, 1}, Shading::kUnlit, BlendMode::kAdditive, false);
+// One soft white sprite, 1.5 m across, standing still at the origin for 10 s.
+ParticleSystem* AddStillSprite(GlRig& rig) {
   SceneObject* fx = rig.world->CreateObject("Sparks");
   fx->SetActive(false);
   auto* ps = fx->AddComponent<ParticleSystem>();
@@ -374,6 +367,19 @@ TEST(OffscreenRender, FogTintsBlendedParticlesAndFadesAdditiveOnes) {
   ps->startLifetime = {10, 10};
   ps->startColor = ps->endColor = {1, 1, 1, 1};
   fx->SetActive(true);
+  return ps;
+}
+
+TEST(OffscreenRender, FogTintsBlendedParticlesAndFadesAdditiveOnes) {
+  CS_RUN_IN_GL_CHILD();
+  OPEN_GL_RIG(rig);
+  Camera* cam = rig.AddCamera({0, 0, -6}, {0, 0, 0}, {0, 0, 0, 1});
+  auto* fog = cam->object().AddComponent<DistanceFog>();
+  fog->color = {0, 1, 0, 1};
+  fog->startDistance = 0;
+  fog->endDistance = 12;  // the sprite 6 m away takes half the fog
+  rig.AddMaterial("glow", {1, 1, 1, 1}, Shading::kUnlit, BlendMode::kAdditive, false);
+  ParticleSystem* ps = AddStillSprite(rig);
   EXPECT_TRUE(Near(rig.Frame(), 32, 48, {128, 255, 128}, 3)) << "white halfway to green";
   ps->material.name = "glow";
   EXPECT_TRUE(Near(rig.Frame(), 32, 48, {128, 128, 128}, 3)) << "added light fades to half";
@@ -495,22 +501,13 @@ TEST(OffscreenRender, ParticlesAndTrailsShowOverTheScene) {
   CS_RUN_IN_GL_CHILD();
   OPEN_GL_RIG(rig);
   Camera* cam = rig.AddCamera({0, 0, -6}, {0, 0, 0}, {0, 0, 0, 1});
-  SceneObject* fx = rig.world->CreateObject("Sparks");
-  fx->SetActive(false);
-  auto* ps = fx->AddComponent<ParticleSystem>();
-  ps->rateOverTime = 0;
-  ps->bursts = {{0, 1}};
-  ps->startSpeed = {0, 0};
-  ps->startSize = {1.5f, 1.5f};
-  ps->startLifetime = {10, 10};
-  ps->startColor = ps->endColor = {1, 1, 1, 1};
-  fx->SetActive(true);
+  ParticleSystem* ps = AddStillSprite(rig);
   const Image sparks = rig.Frame();
   EXPECT_EQ(rig.renderer->stats().particles, 1);
   EXPECT_GT(Luma(sparks, 32, 48), 200) << "a soft white sprite at the centre";
   EXPECT_LT(Luma(sparks, 32, 10), 10);
 
-  fx->SetActive(false);
+  ps->object().SetActive(false);
   SceneObject* disc = rig.world->CreateObject("Disc");
   disc->transform().SetPosition({-2, 1.5f, 0});
   auto* trail = disc->AddComponent<TrailRenderer>();
