@@ -45,6 +45,7 @@ class BlockController : public cs::Component {
   void DescribeState(cs::FieldVisitor& v) override;
 
   int32_t NumberEnemyLive() const { return numberEnemyLive; }
+  bool IsDone() const { return isDone; }  ///< cleared: handed over to the level
   void SetNumberEnemyLive(int32_t value) { numberEnemyLive = value; }
   LevelController* Level() const;
   const std::vector<cs::Ref<cs::SceneObject>>& ArrPoint() const { return arrPoint; }

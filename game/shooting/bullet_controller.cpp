@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/tween/tween_system.h"
+#include "game/flow/block_controller.h"
 #include "game/flow/enums/enums.h"
 #include "game/flow/level_controller.h"
 #include "game/fx/m_cache.h"
@@ -79,11 +80,23 @@ void BulletController::StartMove(std::span<const cs::Vec3> waypoints) {
       .OnComplete([this] { OnPathEnd(); });
 }
 
+namespace {
+
+// A disc still in the air when an earlier one took the stage's last enemy has cost nothing: the
+// player is already on the way out (or has won), so its miss must not fail the level.
+bool StageStillFought(const LevelController& level) {
+  if (level.GetEStatusLevel() != EStatusLevel::DOING) return false;
+  const BlockController* stage = level.CurrentBlockController();
+  return stage && !stage->IsDone();
+}
+
+}  // namespace
+
 void BulletController::OnPathEnd() {
   PlayerController* player = playerController.get();
   LevelController* level = player ? player->GetLevelController() : nullptr;
   if (level && level->LimitShoot() != 0 && !isKilled &&
-      level->CurrentShoot() >= level->LimitShoot()) {
+      level->CurrentShoot() >= level->LimitShoot() && StageStillFought(*level)) {
     player->SetIsAllowShoot(false);
     level->FailLevel();
   }

@@ -215,6 +215,30 @@ TEST_F(GameScenario, ShotsAreCountedOnlyUnderALimitAndTheLastMissFailsTheLevel) 
   EXPECT_EQ(FramesUntilDisc(60), -1);
 }
 
+// Two discs in the air under a limit of two: the stage is cleared before the last one lands,
+// and its miss does not fail the level the player is already leaving.
+TEST_F(GameScenario, TheLastDiscMissingAfterItsStageIsClearedFailsNothing) {
+  PlayTestLevels({"quiet"});
+  StartLevel();
+  Level().SetLimitShoot(2);
+  Level().SetCurrentShoot(0);
+  Hud().Show(EUIGameplayType::BOSS_BATTLE);
+  Throw(0.5f, 0.6f);
+  ASSERT_GT(FramesUntilDisc(), 0);
+  Throw(0.5f, 0.6f);
+  ASSERT_GT(FramesUntil([&] { return Discs().size() == 2; }, 60), 0) << "both discs in the air";
+  ASSERT_EQ(Level().CurrentShoot(), 2);
+  // The stage's last enemy falls while both fly (this stage has none: give it one to lose).
+  curveshot::BlockController& stage = *Level().CurrentBlockController();
+  stage.SetNumberEnemyLive(1);
+  stage.EnemyDie();
+  ASSERT_TRUE(stage.IsDone());
+  session_->Frames(120);
+  EXPECT_TRUE(Discs().empty()) << "both paths have ended";
+  EXPECT_NE(Level().GetEStatusLevel(), EStatusLevel::FAIL);
+  EXPECT_FALSE(UIManager::Instance()->UILose()->object().activeSelf());
+}
+
 TEST_F(GameScenario, AShotWithNoPathIsCountedAndItsDiscGoesAtOnce) {
   PlayTestLevels({"quiet"});
   StartLevel();
