@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -11,11 +10,15 @@
 #include <optional>
 #include <string>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+#include "app/frame_loop.h"
 #include "app/game_session.h"
 #include "app/game_world.h"
 #include "app/level_watcher.h"
 #include "app/run_outputs.h"
-#include "app/touch_router.h"
 #include "engine/anim/animation_library.h"
 #include "engine/audio/audio_system.h"
 #include "engine/content/builtin_components.h"
@@ -23,14 +26,12 @@
 #include "engine/content/template_library.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
-#include "engine/core/scene_dump.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "engine/input/input_recorder.h"
 #include "engine/input/input_script.h"
 #include "engine/nav/navigation_system.h"
-#include "engine/physics/physics_world.h"
 #include "engine/platform/analytics_system.h"
 #include "engine/platform/haptics.h"
 #include "engine/platform/sdl_window.h"
@@ -97,45 +98,46 @@ std::string CheckLevels(const Options& options, const GameContent& content) {
   return {};
 }
 
-// Bullet allocates with malloc behind operator new; its own counter makes up the difference.
-uint64_t AllocationsSoFar(AllocationCounter countAllocations) {
-  return (countAllocations ? countAllocations() : 0) + PhysicsWorld::BulletAllocationCount();
-}
-
 }  // namespace
 
-int Run(const Options& options, AllocationCounter countAllocations, const RunHooks& hooks) {
+Started Start(const Options& options, AllocationCounter countAllocations, const RunHooks& hooks) {
   InstallStopHandlers();
+  // Everything opened here goes to the loop, which owns it until the run ends.
+  auto parts = std::make_unique<FrameLoop::Parts>();
+  parts->options = options;
+  parts->countAllocations = countAllocations;
+  parts->hooks = hooks;
+  parts->stopRequested = &gStopRequested;
   // Before the content is read: a level file saved from here on is newer than what is loaded.
   const int64_t contentReadAt = options.watch ? FileClockNow() : 0;
   // Content first: a game that cannot load its scene refuses to start before writing anything.
-  GameContent content;
+  GameContent& content = parts->content;
   std::vector<std::string> contentErrors;
   const std::string contentDir =
       options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
   if (!content.Load(contentDir, contentErrors)) {
     for (const std::string& e : contentErrors)
       std::fprintf(stderr, "curveshot: %s\n", e.c_str());
-    return kExitRefused;
+    return {nullptr, kExitRefused};
   }
   // Stopped while loading: nothing has been written yet, and nothing will be.
-  if (gStopRequested.load()) return kExitOk;
+  if (gStopRequested.load()) return {nullptr, kExitOk};
 
   // From here on a stop ends the run at the first frame, with the quit hooks, like a quit.
-  RunOutputs out;
+  RunOutputs& out = parts->out;
   const std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
   std::string error;
   if (!out.Open(options, dataDir, error)) {
     std::fprintf(stderr, "curveshot: %s\n", error.c_str());
-    return kExitRefused;
+    return {nullptr, kExitRefused};
   }
   // A start refused from here on also takes back the outputs it opened.
   auto refuse = [&out](const std::string& message) {
     std::fprintf(stderr, "curveshot: %s\n", message.c_str());
     out.Discard();
-    return kExitRefused;
+    return Started{nullptr, kExitRefused};
   };
-  std::unique_ptr<SdlWindow> window;
+  std::unique_ptr<SdlWindow>& window = parts->window;
   if (!options.headless) {
     if (!DisplayAvailable())
       return refuse("no display found; run with --headless (or set SDL_VIDEODRIVER=offscreen)");
@@ -147,7 +149,7 @@ int Run(const Options& options, AllocationCounter countAllocations, const RunHoo
 
   // NOTE: held in an optional so that a start refused below can shut the world down (and join
   // the analytics worker, which writes to the trace) before the outputs go.
-  std::optional<World> worldStorage;
+  std::optional<World>& worldStorage = parts->world;
   World& world = worldStorage.emplace(options.seed);
   world.input().SetScreenSize(
       {static_cast<float>(options.width), static_cast<float>(options.height)});
@@ -161,8 +163,8 @@ int Run(const Options& options, AllocationCounter countAllocations, const RunHoo
   // cutout and the navigation bar and passes them here instead.
   config.safeArea.top = static_cast<float>(options.safeAreaTop);
   config.safeArea.bottom = static_cast<float>(options.safeAreaBottom);
-  GameSystems systems = AddGameSystems(world, content, config);
-  AudioSystem& audio = *systems.audio;
+  GameSystems& systems = parts->systems;
+  systems = AddGameSystems(world, content, config);
   if (TraceWriter* trace = out.trace()) {
     cs::Haptics::Of(world)->onVibrate = [trace] { trace->Haptic(); };
     // May run on the analytics worker thread; the trace writer takes lines from any thread.
@@ -173,7 +175,7 @@ int Run(const Options& options, AllocationCounter countAllocations, const RunHoo
   }
   // Drawing comes last in the render phase: the renderer, then the developer overlay on top.
   // A headless run has neither; the simulation does not depend on them.
-  Renderer3D* renderer = nullptr;
+  Renderer3D*& renderer = parts->renderer;
   if (window) {
     // Shaders built once are kept as the driver's binaries: later starts link them directly.
     SetProgramCacheDir((std::filesystem::path(dataDir) / "shader-cache").string());
@@ -198,139 +200,33 @@ int Run(const Options& options, AllocationCounter countAllocations, const RunHoo
       game->OverrideStartLevel(*options.level);
   }
 
-  std::optional<LevelWatcher> watcher;
-  if (options.watch) watcher.emplace(content, *systems.scenes, contentReadAt);
+  if (options.watch) parts->watcher.emplace(content, *systems.scenes, contentReadAt);
+  return {std::make_unique<FrameLoop>(std::move(parts)), kExitOk};
+}
 
-  InputRecorder* recorder = out.recorder();
-  TouchRouter router(world.input(), recorder);
-  std::optional<ScriptedInput> script;
-  if (std::optional<InputScript> parsed = out.TakeScript()) script.emplace(std::move(*parsed));
-  TraceWriter* trace = out.trace();
-  LineFile* dump = out.dump();
-  StatsWriter* stats = out.stats();
-  bool pendingResume = false;
-  if (window) {
-    window->onPause = [&world, &audio, recorder, &pendingResume](bool paused) {
-      if (paused && recorder) recorder->Background(world.time().frameCount() + 1);
-      if (paused) audio.Pause();  // safe from SDL's event thread; Resume is main-thread only
-      world.RunPauseHooks(paused);
-      if (paused) pendingResume = false;  // the device tells us when it is back
-      if (!paused) audio.Resume();
-    };
+int Run(const Options& options, AllocationCounter countAllocations, const RunHooks& hooks) {
+  Started started = Start(options, countAllocations, hooks);
+  if (!started.loop) return started.status;
+#ifdef __EMSCRIPTEN__
+  // The browser calls back once per animation frame. With simulate_infinite_loop set this call
+  // does not return, so the loop is handed to the callback, which ends and frees it; a page has
+  // no exit status (the outputs' errors are on the console).
+  emscripten_set_main_loop_arg(
+      [](void* arg) {
+        auto* loop = static_cast<FrameLoop*>(arg);
+        if (loop->Step()) return;
+        loop->Finish();
+        emscripten_cancel_main_loop();
+        delete loop;
+      },
+      started.loop.release(), /*fps=*/0, /*simulate_infinite_loop=*/1);
+  return kExitOk;  // not reached
+#else
+  FrameLoop& loop = *started.loop;
+  while (loop.Step()) {
   }
-
-  std::vector<int64_t> dumpAt = options.dumpAt;
-  std::sort(dumpAt.begin(), dumpAt.end());
-  std::vector<DeviceTouch> touches;
-  touches.reserve(64);
-  StateFields state;
-  uint64_t lastCounter = SDL_GetPerformanceCounter();
-  const double counterHz = static_cast<double>(SDL_GetPerformanceFrequency());
-
-  int64_t frame = 0;
-  for (; !options.frames || frame < *options.frames; ++frame) {
-    const uint64_t frameStart = SDL_GetPerformanceCounter();
-    const uint64_t allocationsBefore = stats ? AllocationsSoFar(countAllocations) : 0;
-    if (trace) trace->SetFrame(frame);
-    if (hooks.beforeFrame) hooks.beforeFrame(frame);
-    if (pendingResume) {
-      pendingResume = false;
-      world.RunPauseHooks(false);
-      audio.Resume();
-    }
-    world.input().BeginFrame();
-    bool quit = gStopRequested.load();
-    if (script) {
-      for (const ScriptEvent& e : script->Take(frame)) {
-        const glm::vec2 px = glm::vec2(e.x, e.y) * world.input().screenSize();
-        switch (e.command) {
-          case ScriptCommand::kDown:
-            router.Apply({DeviceTouch::Kind::kDown, 0, px}, frame);
-            break;
-          case ScriptCommand::kMove:
-            router.Apply({DeviceTouch::Kind::kMove, 0, px}, frame);
-            break;
-          case ScriptCommand::kUp:
-            router.Apply({DeviceTouch::Kind::kUp, 0, world.input().position()}, frame);
-            break;
-          case ScriptCommand::kBackground:
-            if (recorder) recorder->Background(frame);
-            audio.Pause();
-            world.RunPauseHooks(true);
-            pendingResume = true;
-            break;
-          case ScriptCommand::kQuit:
-            quit = true;
-            break;
-        }
-      }
-    }
-    if (window) {
-      if (!window->PumpEvents(touches)) quit = true;
-      for (const DeviceTouch& t : touches)
-        router.Apply(t, frame);
-      const glm::ivec2 size = window->size();
-      if (!recorder) world.input().SetScreenSize(size);
-      renderer->SetFramebufferSize(size);
-    }
-    if (quit) {
-      if (recorder) recorder->Quit(frame);
-      break;
-    }
-
-    const uint64_t now = SDL_GetPerformanceCounter();
-    const float realDelta = static_cast<float>(static_cast<double>(now - lastCounter) / counterHz);
-    lastCounter = now;
-    const float delta = options.fixedClock() ? Time::kFixedDelta : realDelta;
-    // Between frames: a reload swaps the scene before this frame's hooks run.
-    if (watcher) watcher->Update(world, delta);
-    world.RunFrame(delta);
-
-    if (trace && world.statePublisher) {
-      state.Clear();
-      world.statePublisher(state);
-      trace->PublishState(state);
-    }
-    uint64_t frameEnd = 0;  // before the frame-rate sleep
-    if (dump && std::binary_search(dumpAt.begin(), dumpAt.end(), frame))
-      dump->WriteLine(DumpScene(world));
-    if (window) {
-      // The render phase of RunFrame has drawn the frame into the back buffer.
-      if (frame == options.screenshotFrame) {
-        std::string shotError;
-        if (!window->SaveScreenshot(options.screenshotPath, shotError))
-          out.ScreenshotFailed(shotError);
-      }
-      window->Present();
-      frameEnd = SDL_GetPerformanceCounter();
-      // Without vsync (or in a fixed-step run, whose replay must play at normal speed) keep to
-      // the target frame rate by sleeping off the rest of the frame.
-      if (options.fixedClock() || !window->vsync()) {
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / counterHz;
-        const double budget = 1.0 / world.time().targetFrameRate();
-        if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
-      }
-    }
-    out.CheckWrites(systems.analytics);
-    if (stats) {
-      FrameStats line;
-      line.frame = frame;
-      if (countAllocations)
-        line.allocations = AllocationsSoFar(countAllocations) - allocationsBefore;
-      if (!window) frameEnd = SDL_GetPerformanceCounter();
-      line.frameMilliseconds = static_cast<double>(frameEnd - frameStart) * 1000.0 / counterHz;
-      line.drawCalls = renderer ? renderer->stats().drawCalls : 0;
-      stats->Write(line);
-    }
-  }
-
-  // Quit happens "at" the first frame that did not run: --frames N and a script's "N quit" both
-  // end with frame N on the quit lines.
-  if (trace) trace->SetFrame(frame);
-  world.RunQuitHooks();
-  world.DestroyAll();
-  // The progress is saved by now, whatever happened to the outputs.
-  return out.Finish(systems.analytics) ? kExitOk : kExitOutputIncomplete;
+  return loop.Finish();
+#endif
 }
 
 int Main(int argc, const char* const* argv, AllocationCounter countAllocations) {

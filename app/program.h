@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "app/options.h"
 
@@ -38,6 +39,18 @@ struct RunHooks {
 };
 int Run(const Options& options, AllocationCounter countAllocations = nullptr,
         const RunHooks& hooks = {});
+
+class FrameLoop;
+/// Run's set-up on its own, for a host that drives the frames itself (a browser) and for tests
+/// (include app/frame_loop.h to use the loop): the loop ready for its first Step, or a null
+/// loop with the exit status Run gives for that start (2 refused, 0 stopped before the outputs
+/// were opened).
+struct Started {
+  std::unique_ptr<FrameLoop> loop;
+  int status = kExitOk;
+};
+Started Start(const Options& options, AllocationCounter countAllocations = nullptr,
+              const RunHooks& hooks = {});
 
 /// argv in, exit status out: parses, prints help or the error line, runs.
 int Main(int argc, const char* const* argv, AllocationCounter countAllocations = nullptr);

@@ -1,0 +1,188 @@
+#include "app/frame_loop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/audio/audio_system.h"
+#include "engine/core/scene_dump.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/renderer_3d.h"
+
+namespace cs::app {
+namespace {
+
+// A browser paces the frames itself (one Step per animation frame); a sleep there would only
+// stall the page.
+#ifdef __EMSCRIPTEN__
+constexpr bool kSleepToFrameRate = false;
+#else
+constexpr bool kSleepToFrameRate = true;
+#endif
+
+// Bullet allocates with malloc behind operator new; its own counter makes up the difference.
+uint64_t AllocationsSoFar(AllocationCounter countAllocations) {
+  return (countAllocations ? countAllocations() : 0) + PhysicsWorld::BulletAllocationCount();
+}
+
+}  // namespace
+
+FrameLoop::FrameLoop(std::unique_ptr<Parts> parts)
+    : parts_(std::move(parts)),
+      world_(*parts_->world),
+      router_(world_.input(), parts_->out.recorder()),
+      recorder_(parts_->out.recorder()),
+      trace_(parts_->out.trace()),
+      dump_(parts_->out.dump()),
+      stats_(parts_->out.stats()),
+      dumpAt_(parts_->options.dumpAt) {
+  if (std::optional<InputScript> parsed = parts_->out.TakeScript())
+    script_.emplace(std::move(*parsed));
+  if (SdlWindow* window = parts_->window.get()) {
+    AudioSystem& audio = *parts_->systems.audio;
+    window->onPause = [this, &audio](bool paused) {
+      if (paused && recorder_) recorder_->Background(world_.time().frameCount() + 1);
+      if (paused) audio.Pause();  // safe from SDL's event thread; Resume is main-thread only
+      world_.RunPauseHooks(paused);
+      if (paused) pendingResume_ = false;  // the device tells us when it is back
+      if (!paused) audio.Resume();
+    };
+  }
+  std::sort(dumpAt_.begin(), dumpAt_.end());
+  touches_.reserve(64);
+  lastCounter_ = SDL_GetPerformanceCounter();
+  counterHz_ = static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+bool FrameLoop::Step() {
+  const Options& options = parts_->options;
+  if (ended_ || (options.frames && frame_ >= *options.frames)) {
+    ended_ = true;
+    return false;
+  }
+  const uint64_t frameStart = SDL_GetPerformanceCounter();
+  const uint64_t allocationsBefore = stats_ ? AllocationsSoFar(parts_->countAllocations) : 0;
+  if (trace_) trace_->SetFrame(frame_);
+  if (parts_->hooks.beforeFrame) parts_->hooks.beforeFrame(frame_);
+  if (pendingResume_) {
+    pendingResume_ = false;
+    world_.RunPauseHooks(false);
+    parts_->systems.audio->Resume();
+  }
+  if (!TakeInput()) {
+    if (recorder_) recorder_->Quit(frame_);
+    ended_ = true;
+    return false;
+  }
+
+  const uint64_t now = SDL_GetPerformanceCounter();
+  const float realDelta = static_cast<float>(static_cast<double>(now - lastCounter_) / counterHz_);
+  lastCounter_ = now;
+  const float delta = options.fixedClock() ? Time::kFixedDelta : realDelta;
+  // Between frames: a reload swaps the scene before this frame's hooks run.
+  if (parts_->watcher) parts_->watcher->Update(world_, delta);
+  world_.RunFrame(delta);
+
+  if (trace_ && world_.statePublisher) {
+    state_.Clear();
+    world_.statePublisher(state_);
+    trace_->PublishState(state_);
+  }
+  if (dump_ && std::binary_search(dumpAt_.begin(), dumpAt_.end(), frame_))
+    dump_->WriteLine(DumpScene(world_));
+  uint64_t frameEnd = 0;  // before the frame-rate sleep
+  if (SdlWindow* window = parts_->window.get()) {
+    // The render phase of RunFrame has drawn the frame into the back buffer.
+    if (frame_ == options.screenshotFrame) {
+      std::string shotError;
+      if (!window->SaveScreenshot(options.screenshotPath, shotError))
+        parts_->out.ScreenshotFailed(shotError);
+    }
+    window->Present();
+    frameEnd = SDL_GetPerformanceCounter();
+    SleepOffTheFrame(now);
+  }
+  CheckOutputs(frameStart, frameEnd, allocationsBefore);
+  ++frame_;
+  return true;
+}
+
+// This frame's scripted commands, then the window's events; false when one of them quits.
+bool FrameLoop::TakeInput() {
+  world_.input().BeginFrame();
+  bool quit = parts_->stopRequested && parts_->stopRequested->load();
+  if (script_) {
+    for (const ScriptEvent& e : script_->Take(frame_)) {
+      const glm::vec2 px = glm::vec2(e.x, e.y) * world_.input().screenSize();
+      switch (e.command) {
+        case ScriptCommand::kDown:
+          router_.Apply({DeviceTouch::Kind::kDown, 0, px}, frame_);
+          break;
+        case ScriptCommand::kMove:
+          router_.Apply({DeviceTouch::Kind::kMove, 0, px}, frame_);
+          break;
+        case ScriptCommand::kUp:
+          router_.Apply({DeviceTouch::Kind::kUp, 0, world_.input().position()}, frame_);
+          break;
+        case ScriptCommand::kBackground:
+          if (recorder_) recorder_->Background(frame_);
+          parts_->systems.audio->Pause();
+          world_.RunPauseHooks(true);
+          pendingResume_ = true;
+          break;
+        case ScriptCommand::kQuit:
+          quit = true;
+          break;
+      }
+    }
+  }
+  if (SdlWindow* window = parts_->window.get()) {
+    if (!window->PumpEvents(touches_)) quit = true;
+    for (const DeviceTouch& t : touches_)
+      router_.Apply(t, frame_);
+    const glm::ivec2 size = window->size();
+    if (!recorder_) world_.input().SetScreenSize(size);
+    parts_->renderer->SetFramebufferSize(size);
+  }
+  return !quit;
+}
+
+// Without vsync (or in a fixed-step run, whose replay must play at normal speed) keep to the
+// target frame rate by sleeping off the rest of the frame, counted from `frameFrom`.
+void FrameLoop::SleepOffTheFrame(uint64_t frameFrom) const {
+  if (!kSleepToFrameRate) return;
+  if (!parts_->options.fixedClock() && parts_->window->vsync()) return;
+  const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameFrom) / counterHz_;
+  const double budget = 1.0 / world_.time().targetFrameRate();
+  if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+}
+
+// The output checks and the stats line; `frameEnd` is 0 when no window presented the frame.
+void FrameLoop::CheckOutputs(uint64_t frameStart, uint64_t frameEnd, uint64_t allocationsBefore) {
+  parts_->out.CheckWrites(parts_->systems.analytics);
+  if (!stats_) return;
+  FrameStats line;
+  line.frame = frame_;
+  if (parts_->countAllocations)
+    line.allocations = AllocationsSoFar(parts_->countAllocations) - allocationsBefore;
+  if (!parts_->window) frameEnd = SDL_GetPerformanceCounter();
+  line.frameMilliseconds = static_cast<double>(frameEnd - frameStart) * 1000.0 / counterHz_;
+  line.drawCalls = parts_->renderer ? parts_->renderer->stats().drawCalls : 0;
+  stats_->Write(line);
+}
+
+int FrameLoop::Finish() {
+  if (status_) return *status_;
+  ended_ = true;
+  // Quit happens "at" the first frame that did not run: --frames N and a script's "N quit" both
+  // end with frame N on the quit lines.
+  if (trace_) trace_->SetFrame(frame_);
+  world_.RunQuitHooks();
+  world_.DestroyAll();
+  // The progress is saved by now, whatever happened to the outputs.
+  status_ = parts_->out.Finish(parts_->systems.analytics) ? kExitOk : kExitOutputIncomplete;
+  return *status_;
+}
+
+}  // namespace cs::app
