@@ -56,6 +56,20 @@ class LevelWatchTest : public ProgramFixture {
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
   }
 
+  // A headless watched run of level 1 on the copied content, its touches from `input`.
+  Options WatchedRun(int64_t frames, const fs::path& input) const {
+    Options options;
+    options.headless = true;
+    options.frames = frames;
+    options.level = 0;
+    options.watch = true;
+    options.contentDir = Path("content").string();
+    options.dataDir = Path("data").string();
+    options.inputPath = input.string();
+    options.tracePath = Path("trace.jsonl").string();
+    return options;
+  }
+
   std::string level_, enemy_;
   fs::file_time_type stamp_;
 };
@@ -132,15 +146,7 @@ TEST_F(LevelWatchTest, ReloadsTheLevelOnChangeAndKeepsItOnABrokenFile) {
   };
   // A press and release on the menu starts the level, so that a restart shows in the HUD.
   WriteFile(Path("start.txt"), "5 down 0.5 0.8\n8 up\n");
-  Options options;
-  options.headless = true;
-  options.frames = 510;
-  options.level = 0;
-  options.watch = true;
-  options.contentDir = Path("content").string();
-  options.dataDir = Path("data").string();
-  options.inputPath = Path("start.txt").string();
-  options.tracePath = Path("trace.jsonl").string();
+  Options options = WatchedRun(510, Path("start.txt"));
   options.dumpPath = Path("dump.jsonl").string();
   options.dumpAt = {90, 200, 440, 500};
   RunHooks hooks;
@@ -224,15 +230,7 @@ TEST_F(LevelWatchTest, ReloadsALevelEditedBeforeTheGameGetsToIt) {
   const size_t at = next.find(name);
   ASSERT_NE(at, std::string::npos);
   next.replace(at, name.size(), "\"name\": \"Level 2b\"");
-  Options options;
-  options.headless = true;
-  options.frames = 1100;
-  options.level = 0;
-  options.watch = true;
-  options.contentDir = Path("content").string();
-  options.dataDir = Path("data").string();
-  options.inputPath = session.string();
-  options.tracePath = Path("trace.jsonl").string();
+  const Options options = WatchedRun(1100, session);
   RunHooks hooks;
   hooks.beforeFrame = [&](int64_t frame) {
     if (frame == 50) Save(kNext, next);
