@@ -6,14 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "app/game_session.h"
 #include "bench/alloc_counter.h"
+#include "bench/started_session.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_controller.h"
 #include "game/shooting/bezier_curve.h"
@@ -21,40 +16,6 @@
 
 namespace cs::bench {
 namespace {
-
-namespace fs = std::filesystem;
-
-// The shipped content with the scenario tests' levels beside it, in a temporary folder.
-std::string ContentWithTestLevels() {
-  const fs::path dir = fs::temp_directory_path() / "curveshot-game-bench-content";
-  fs::remove_all(dir);
-  fs::copy(app::DefaultContentDir(), dir, fs::copy_options::recursive);
-  fs::copy(fs::path(CURVESHOT_SOURCE_DIR) / "tests/content/game_levels/levels_test",
-           dir / "levels_test", fs::copy_options::recursive);
-  return dir.string();
-}
-
-// `levels` empty: the shipped list. The first level is started and left alone for a moment.
-std::unique_ptr<app::GameSession> StartedLevel(std::vector<std::string> levels = {
-                                                   "levels_test/quiet.json"}) {
-  const fs::path data = fs::temp_directory_path() / "curveshot-game-bench";
-  fs::create_directories(data);
-  app::GameSession::Config config;
-  config.dataDir = data.string();
-  if (!levels.empty()) {
-    config.contentDir = ContentWithTestLevels();
-    config.levels = std::move(levels);
-  }
-  std::vector<std::string> errors;
-  auto session = app::GameSession::Start(config, errors);
-  if (!session) std::abort();
-  session->Frame();
-  session->Down(0.5f, 0.45f);
-  session->Frame();
-  session->Up();
-  session->Frames(10);
-  return session;
-}
 
 curveshot::BezierCurve& Curve() {
   return *curveshot::GameManager::Instance()
@@ -109,15 +70,7 @@ BENCHMARK(BM_DrawPath)->Unit(benchmark::kMicrosecond);
 // Ten enemies running in, three slow discs in the air, the finger held and moving, the ball
 // swinging: physics, navigation, animation, tweens and the game's components.
 void BM_FrameBusyStage(benchmark::State& state) {
-  auto session = StartedLevel({"levels_test/busy_stage.json"});
-  for (float x : {0.35f, 0.5f, 0.65f}) {  // three discs, each after the last has left the hand
-    session->Down(x, 0.6f);
-    session->Frames(2);
-    session->Up();
-    session->Frames(40);
-  }
-  session->Down(0.5f, 0.6f);
-  session->Frames(30);
+  auto session = StartedBusyStage();
   curveshot::LevelController& level = *curveshot::GameManager::Instance()->CurrentLevel();
   if (level.TrsBullet()->childCount() != 3 ||
       level.GetEStatusLevel() != curveshot::EStatusLevel::DOING) {

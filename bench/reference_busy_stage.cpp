@@ -27,7 +27,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -35,10 +34,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "app/game_session.h"
 #include "bench/alloc_counter.h"
+#include "bench/started_session.h"
 #include "engine/anim/animator.h"
 #include "engine/core/scene_object.h"
 #include "engine/nav/navigation_agent.h"
@@ -50,8 +48,6 @@
 
 namespace cs::bench {
 namespace {
-
-namespace fs = std::filesystem;
 
 // ---- Inventory of the real busy stage ---------------------------------------------------------
 
@@ -75,35 +71,7 @@ std::vector<T*> Live(World& world) {
 
 // The busy stage brought up as BM_FrameBusyStage does it, counted, and thrown away.
 Inventory CountBusyStage() {
-  // Folders of this process: two runs side by side must not rebuild each other's.
-  const std::string pid = std::to_string(getpid());
-  const fs::path dir = fs::temp_directory_path() / ("curveshot-reference-content-" + pid);
-  fs::remove_all(dir);
-  fs::copy(app::DefaultContentDir(), dir, fs::copy_options::recursive);
-  fs::copy(fs::path(CURVESHOT_SOURCE_DIR) / "tests/content/game_levels/levels_test",
-           dir / "levels_test", fs::copy_options::recursive);
-  const fs::path data = fs::temp_directory_path() / ("curveshot-reference-" + pid);
-  fs::create_directories(data);
-  app::GameSession::Config config;
-  config.dataDir = data.string();
-  config.contentDir = dir.string();
-  config.levels = {"levels_test/busy_stage.json"};
-  std::vector<std::string> errors;
-  auto session = app::GameSession::Start(config, errors);
-  if (!session) std::abort();
-  session->Frame();
-  session->Down(0.5f, 0.45f);
-  session->Frame();
-  session->Up();
-  session->Frames(10);
-  for (float x : {0.35f, 0.5f, 0.65f}) {
-    session->Down(x, 0.6f);
-    session->Frames(2);
-    session->Up();
-    session->Frames(40);
-  }
-  session->Down(0.5f, 0.6f);
-  session->Frames(30);
+  auto session = StartedBusyStage();
 
   World& world = session->world();
   Inventory inv;
