@@ -18,19 +18,24 @@ struct SceneFacts {
   std::optional<VictoryCamera> camera;  // none: the scene has no main camera that follows
 };
 
+// The main camera that follows the player, as the victory view places it.
+std::optional<VictoryCamera> FollowingCamera(const Template& scene) {
+  std::vector<Camera*> cameras;
+  scene.holder().GetComponentsInChildren(cameras, true);
+  for (const Camera* camera : cameras) {
+    const auto* follow = camera->object().GetComponent<curveshot::CameraController>();
+    if (!follow || camera->object().tag() != Camera::kMainTag) continue;
+    return VictoryCamera{follow->offset, camera->fieldOfView, camera->nearClipPlane};
+  }
+  return std::nullopt;
+}
+
 SceneFacts ReadScene(const GameContent& content, LevelCheck& check) {
   SceneFacts facts;
   const std::string& path = content.sceneList.front();
   facts.scene = content.library->Load(path, check.problems);
   if (!facts.scene) return facts;
-  std::vector<Camera*> cameras;
-  facts.scene->holder().GetComponentsInChildren(cameras, true);
-  for (const Camera* camera : cameras) {
-    const auto* follow = camera->object().GetComponent<curveshot::CameraController>();
-    if (!follow || camera->object().tag() != Camera::kMainTag) continue;
-    facts.camera = VictoryCamera{follow->offset, camera->fieldOfView, camera->nearClipPlane};
-    break;
-  }
+  facts.camera = FollowingCamera(*facts.scene);
   if (!facts.camera)
     check.problems.push_back(path +
                              ": no camera tagged MainCamera with a CameraController, so the "
@@ -83,6 +88,18 @@ LevelCheck CheckLevels(const std::string& contentDir, const std::vector<std::str
   for (const std::string& path : levels)
     CheckOne(path, content.library->Load(path, check.problems), scene, materials, check);
   return check;
+}
+
+std::vector<std::string> CheckLevel(const GameContent& content, const Template& level,
+                                    const std::string& path) {
+  LevelCheck check;
+  SceneFacts scene;
+  std::vector<std::string> ignored;  // the scene was loaded and checked when the game started
+  scene.scene = content.library->Load(content.sceneList.front(), ignored);
+  if (scene.scene) scene.camera = FollowingCamera(*scene.scene);
+  MaterialLibrary materials(content.dir);
+  CheckOne(path, &level, scene, materials, check);
+  return std::move(check.problems);
 }
 
 }  // namespace cs::app

@@ -9,7 +9,13 @@
 
 #include "app/victory_view_check.h"
 
+namespace cs {
+class Template;
+}
+
 namespace cs::app {
+
+struct GameContent;
 
 struct LevelCheck {
   std::vector<std::string> levels;    ///< template paths, in play order
@@ -23,5 +29,10 @@ LevelCheck CheckShippedLevels(const std::string& contentDir);
 
 /// Loads `contentDir` and checks the given level templates (paths under it).
 LevelCheck CheckLevels(const std::string& contentDir, const std::vector<std::string>& levels);
+
+/// The same checks of one level template of content already loaded (a hot reload's): its
+/// problems. A scene without a following main camera skips the victory view here.
+std::vector<std::string> CheckLevel(const GameContent& content, const Template& level,
+                                    const std::string& path);
 
 }  // namespace cs::app

@@ -12,22 +12,18 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game_world.h"
-#include "app/victory_view_check.h"
+#include "app/level_check.h"
 #include "engine/content/scene_manager.h"
 #include "engine/content/template_library.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/text_file.h"
 #include "engine/core/world.h"
-#include "engine/render/camera.h"
-#include "engine/render/material.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
-#include "game/devtools/level_validator.h"
 #include "game/flow/game_manager.h"
-#include "game/shooting/camera_controller.h"
 
 namespace cs::app {
 namespace {
@@ -112,6 +108,15 @@ void ReadFileState(const std::string& fullPath, int64_t& mtime, int64_t& size) {
 
 }  // namespace
 
+// What a file holds, as far as telling a real change from a save of the same text goes.
+LevelWatcher::Contents LevelWatcher::ReadContents(const std::string& fullPath) {
+  Contents contents;
+  std::string text, reason;
+  contents.present = ReadTextFile(fullPath, text, reason);
+  if (contents.present) contents.hash = std::hash<std::string>{}(text);
+  return contents;
+}
+
 LevelWatcher::LevelWatcher(GameContent& content, SceneManager& scenes, int64_t contentReadAt)
     : content_(content), scenes_(scenes), contentReadAt_(contentReadAt) {}
 
@@ -149,10 +154,7 @@ void LevelWatcher::Poll(World& world) {
     }
     if (!f.settling) continue;
     f.settling = false;
-    Contents contents;
-    std::string text, reason;
-    contents.present = ReadTextFile(f.fullPath, text, reason);
-    if (contents.present) contents.hash = std::hash<std::string>{}(text);
+    const Contents contents = ReadContents(f.fullPath);
     if (!f.contentsKnown || !(contents == f.contents)) reloadDue_ = true;
     f.contents = contents;
     f.contentsKnown = true;
@@ -177,9 +179,7 @@ void LevelWatcher::WatchLevel(int32_t index, const std::string& levelPath, int64
       f.settling = true;
       continue;
     }
-    std::string text, reason;
-    f.contents.present = ReadTextFile(f.fullPath, text, reason);
-    if (f.contents.present) f.contents.hash = std::hash<std::string>{}(text);
+    f.contents = ReadContents(f.fullPath);
   }
 }
 
@@ -188,7 +188,8 @@ void LevelWatcher::Reload(World& world, int32_t index, std::string levelPath) {
   auto library = std::make_unique<TemplateLibrary>(content_.registry, content_.dir);
   std::vector<std::string> problems;
   const Template* level = library->Load(levelPath, problems);
-  if (level) problems = CheckLevel(*level, levelPath);
+  // The level checks of tools/validate_levels.
+  if (level) problems = CheckLevel(content_, *level, levelPath);
   // What is on disk now is the baseline of the next change, whether it loaded or not.
   WatchLevel(index, levelPath, kJustRead);
   if (!problems.empty()) {
@@ -224,27 +225,6 @@ bool LevelWatcher::Restart(World& world, int32_t index) {
   game->OverrideStartLevel(index);
   world.time().SetTimeScale(1);
   return true;
-}
-
-// The level checks of tools/validate_levels (app/level_check.cpp), on one template.
-std::vector<std::string> LevelWatcher::CheckLevel(const Template& level,
-                                                  const std::string& path) const {
-  std::vector<std::string> problems = curveshot::ValidateLevel(level.root(), path);
-  std::vector<std::string> ignored;
-  const Template* scene = content_.library->Load(content_.sceneList.front(), ignored);
-  if (!scene) return problems;
-  std::vector<Camera*> cameras;
-  scene->holder().GetComponentsInChildren(cameras, true);
-  for (const Camera* camera : cameras) {
-    const auto* follow = camera->object().GetComponent<curveshot::CameraController>();
-    if (!follow || camera->object().tag() != Camera::kMainTag) continue;
-    MaterialLibrary materials(content_.dir);
-    const VictoryCamera view{follow->offset, camera->fieldOfView, camera->nearClipPlane};
-    for (std::string& p : CheckVictoryView(level.root(), path, view, materials))
-      problems.push_back(std::move(p));
-    break;
-  }
-  return problems;
 }
 
 // A dark strip across the top of the screen, above every other canvas; it takes no touches.

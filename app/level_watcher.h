@@ -87,13 +87,13 @@ class LevelWatcher {
   /// WatchLevel's `loadedAt` for files the watcher has just seen loaded.
   static constexpr int64_t kJustRead = INT64_MAX;
 
+  static Contents ReadContents(const std::string& fullPath);
   void Poll(World& world);
   /// Watches the files of level `index` as they are on disk now. `loadedAt`: when the template
   /// playing was read; files changed since then reload it once they settle.
   void WatchLevel(int32_t index, const std::string& levelPath, int64_t loadedAt);
   void Reload(World& world, int32_t index, std::string levelPath);
   bool Restart(World& world, int32_t index);
-  std::vector<std::string> CheckLevel(const Template& level, const std::string& path) const;
   void ShowProblem(World& world, const std::string& message);
   void HideProblem();
 
