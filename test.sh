@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and tests three ways: release; Debug under ASan + UBSan (which also runs the soak, a
 # bot playing every level); and the libFuzzer targets under clang (a short seeded run of each,
-# then a replay of every input that once crashed one). All suites always run; the exit status
-# is non-zero if any build or test failed.
+# then a replay of every input that once crashed one). The release run includes the browser
+# test when the browser build exists (./web.sh --no-serve; .ci/run always builds it). All
+# suites always run; the exit status is non-zero if any build or test failed.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -46,7 +47,8 @@ run_preset() {
 run_preset release || failed=1
 # The campaign table (docs/campaign.md) takes many minutes under the sanitizers and checks
 # nothing there that the release run does not: the figures are the same in both builds.
-run_preset sanitize --label-exclude campaign-table || failed=1
+# The browser test (label web) compares the page with the release program; once is enough.
+run_preset sanitize --label-exclude 'campaign-table|web' || failed=1
 run_preset fuzz || failed=1
 
 echo "=== summary"

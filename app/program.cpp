@@ -10,15 +10,14 @@
 #include <optional>
 #include <string>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-
 #include "app/frame_loop.h"
 #include "app/game_session.h"
 #include "app/game_world.h"
 #include "app/level_watcher.h"
 #include "app/run_outputs.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web_page.h"
+#endif
 #include "engine/anim/animation_library.h"
 #include "engine/audio/audio_system.h"
 #include "engine/content/builtin_components.h"
@@ -76,6 +75,9 @@ void InstallStopHandlers() {
 }
 
 std::string DefaultDataDir() {
+#ifdef __EMSCRIPTEN__
+  return "/data";  // the page mounts IndexedDB there (app/web/pre.js)
+#endif
   char* pref = SDL_GetPrefPath("curveshot", "curveshot");
   std::string dir = pref ? pref : "./curveshot-data";
   SDL_free(pref);
@@ -141,8 +143,13 @@ Started Start(const Options& options, AllocationCounter countAllocations, const 
   if (!options.headless) {
     if (!DisplayAvailable())
       return refuse("no display found; run with --headless (or set SDL_VIDEODRIVER=offscreen)");
-    SdlWindow::Result opened =
-        SdlWindow::Open("Curveshot", options.width, options.height, options.recordPath.empty());
+#ifdef __EMSCRIPTEN__
+    constexpr GlProfile kProfile = GlProfile::kEs30;  // WebGL 2
+#else
+    constexpr GlProfile kProfile = GlProfile::kCore33;
+#endif
+    SdlWindow::Result opened = SdlWindow::Open("Curveshot", options.width, options.height,
+                                               options.recordPath.empty(), kProfile);
     if (!opened.window) return refuse(opened.error);
     window = std::move(opened.window);
   }
@@ -208,18 +215,8 @@ int Run(const Options& options, AllocationCounter countAllocations, const RunHoo
   Started started = Start(options, countAllocations, hooks);
   if (!started.loop) return started.status;
 #ifdef __EMSCRIPTEN__
-  // The browser calls back once per animation frame. With simulate_infinite_loop set this call
-  // does not return, so the loop is handed to the callback, which ends and frees it; a page has
-  // no exit status (the outputs' errors are on the console).
-  emscripten_set_main_loop_arg(
-      [](void* arg) {
-        auto* loop = static_cast<FrameLoop*>(arg);
-        if (loop->Step()) return;
-        loop->Finish();
-        emscripten_cancel_main_loop();
-        delete loop;
-      },
-      started.loop.release(), /*fps=*/0, /*simulate_infinite_loop=*/1);
+  // A page has no exit status: the outputs' errors are on the console.
+  RunInPage(std::move(started.loop));
   return kExitOk;  // not reached
 #else
   FrameLoop& loop = *started.loop;

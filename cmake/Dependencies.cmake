@@ -1,16 +1,19 @@
-# Every dependency is a Debian package (see scripts/packages.txt); nothing is downloaded.
+# Every dependency is a Debian package (see scripts/packages.txt); nothing is downloaded. The
+# browser build finds the same libraries built for WebAssembly by scripts/web-deps.sh.
 find_package(PkgConfig REQUIRED)
 find_package(SDL2 REQUIRED CONFIG)
 find_package(SDL2_mixer REQUIRED CONFIG)
-find_package(SDL2_ttf REQUIRED CONFIG)
 find_package(glm REQUIRED CONFIG)
 find_package(nlohmann_json REQUIRED CONFIG)
 find_package(fmt REQUIRED CONFIG)
 find_package(spdlog REQUIRED CONFIG)
 find_package(CLI11 REQUIRED CONFIG)
 find_package(SQLite3 REQUIRED)
-find_package(GTest REQUIRED CONFIG)
-find_package(benchmark REQUIRED CONFIG)
+if(NOT EMSCRIPTEN)
+  # The browser build is the program alone: no tests, benchmarks or tools.
+  find_package(GTest REQUIRED CONFIG)
+  find_package(benchmark REQUIRED CONFIG)
+endif()
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 
 # Recast/Detour ship neither a CMake config nor a pkg-config file.

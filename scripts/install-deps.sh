@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in scripts/packages.txt that are missing.
-# Silent and instant when everything is already installed, so every entry
-# script can call it unconditionally.
+# Installs the Debian packages listed in scripts/packages.txt (or in the list
+# file given) that are missing. Silent and instant when everything is already
+# installed, so every entry script can call it unconditionally.
+#
+#   scripts/install-deps.sh                          the game's build and tests
+#   scripts/install-deps.sh scripts/packages-web.txt the browser build and its test
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-list="${here}/packages.txt"
+list="${1:-${here}/packages.txt}"
 
 if [[ ! -r "${list}" ]]; then
   echo "install-deps: cannot read ${list}" >&2

@@ -59,30 +59,7 @@ if [[ $# -gt 0 ]]; then
 fi
 
 # --- packages ----------------------------------------------------------------------------
-# Same approach as install-deps.sh: one dpkg-query, install only what is missing.
-wanted=(emscripten node-acorn binaryen dpkg-dev cmake ninja-build make gcc tcl xz-utils
-  libglm-dev nlohmann-json3-dev libcli11-dev libstb-dev)
-declare -A installed=()
-while read -r name status; do
-  [[ "${status}" == "install ok installed" ]] && installed["${name}"]=1
-done < <(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null || true)
-missing=()
-for pkg in "${wanted[@]}"; do
-  [[ -z "${installed[${pkg}]:-}" ]] && missing+=("${pkg}")
-done
-as_root=()
-if [[ "$(id -u)" -ne 0 ]]; then
-  command -v sudo >/dev/null 2>&1 || die "not root and sudo not found: cannot install packages"
-  as_root=(sudo)
-fi
-if ((${#missing[@]} > 0)); then
-  log "installing ${missing[*]}"
-  "${as_root[@]}" apt-get update >&2 ||
-    die "apt-get update failed"
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y --no-install-recommends "${missing[@]}" >&2 ||
-    die "could not install: ${missing[*]}"
-fi
+"${here}/install-deps.sh" "${here}/packages-web.txt" || die "could not install the web build's packages"
 
 # Emscripten's JS tools need acorn; a node that is not Debian's does not look in
 # /usr/share/nodejs by itself.

@@ -1,12 +1,12 @@
 #include "engine/core/field_json.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <limits>
 
 #include "engine/core/component.h"
+#include "engine/core/float_text.h"
 #include "engine/core/scene_object.h"
 
 namespace cs {
@@ -15,10 +15,9 @@ double ShortestDouble(float value) {
   if (!std::isfinite(value)) return 0.0;
   if (value == 0) return 0.0;  // -0 would print as "-0.0" and differ from a fresh 0
   char buffer[32];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  double out = value;
-  std::from_chars(buffer, end, out);
-  return out;
+  const char* end = ShortestChars(buffer, buffer + sizeof buffer, value);
+  const ParsedDouble out = ParseDouble({buffer, static_cast<size_t>(end - buffer)});
+  return out.ec == std::errc() ? out.value : value;
 }
 
 nlohmann::ordered_json Vec3ToJson(const Vec3& v) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 
 #include <fmt/format.h>
 
+#include "engine/core/float_text.h"
 #include "engine/input/input_script.h"
 
 namespace cs {
@@ -31,10 +31,9 @@ float Clamp01(float f) {
 
 FractionText Format(float clamped) {
   FractionText out{};
-  auto [ptr, ec] = std::to_chars(out.text, out.text + sizeof out.text, clamped,
-                                 std::chars_format::fixed, kDecimals);
-  (void)ec;  // 0..1 with 6 decimals always fits
-  out.size = static_cast<size_t>(ptr - out.text);
+  // 0..1 with 6 decimals always fits.
+  const char* end = FixedChars(out.text, out.text + sizeof out.text, clamped, kDecimals);
+  out.size = static_cast<size_t>(end - out.text);
   return out;
 }
 

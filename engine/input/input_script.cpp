@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/float_text.h"
 #include "engine/input/input.h"
 
 namespace cs {
@@ -178,10 +179,8 @@ class Parser {
 std::optional<float> ParseScriptCoordinate(std::string_view text) {
   // Parsed as double, then narrowed: a value like 1e-50 then reads as 0 instead of failing
   // with an underflow, and 1e60 as a number that is out of range rather than "not a number".
-  double value = 0.0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
-  if (ptr != end || text.empty()) return std::nullopt;
+  const auto [value, used, ec] = ParseDouble(text);
+  if (used != text.size() || text.empty()) return std::nullopt;
   if (ec == std::errc::result_out_of_range) {
     // Only exponents beyond double's range get here (1e999, 1e-999): far out of any use.
     return text.front() == '-' ? -HUGE_VALF : HUGE_VALF;

@@ -61,6 +61,11 @@ class AnalyticsBackend {
   /// Starts checking (and, where the back end can, fixing) its dependencies.
   virtual void CheckAndFixDependenciesAsync(DependencyContinuation continuation) = 0;
 
+  /// A back end without threads (the browser's) answers the checks it has pending now, on the
+  /// calling thread, instead of from a later turn of the page's event loop: a deterministic
+  /// run has their answers land at a fixed point of the frame. Others do nothing.
+  virtual void AnswerPendingChecks() {}
+
   /// The default instance, created and initialised by the first call. Any thread.
   virtual AnalyticsInstance& DefaultInstance() = 0;
 

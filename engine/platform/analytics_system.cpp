@@ -72,6 +72,7 @@ class AnalyticsSystem::GatedBackend final : public AnalyticsBackend {
     inner_.CheckAndFixDependenciesAsync([ticket](DependencyStatus status) { ticket->Run(status); });
   }
 
+  void AnswerPendingChecks() override { inner_.AnswerPendingChecks(); }
   AnalyticsInstance& DefaultInstance() override { return inner_.DefaultInstance(); }
   std::string_view LevelStartEventName() const override { return inner_.LevelStartEventName(); }
   std::string_view LevelEndEventName() const override { return inner_.LevelEndEventName(); }
@@ -149,7 +150,11 @@ AnalyticsBackend& AnalyticsSystem::backend() {
 }
 
 void AnalyticsSystem::OnPhase(World&, FramePhase phase) {
-  if (deterministic_ && phase == FramePhase::kRender) gate_->RunHeld();
+  if (!deterministic_ || phase != FramePhase::kRender) return;
+  // Without threads the answers would come from the page's event loop, which cannot run while
+  // the gate waits for them.
+  owned_->AnswerPendingChecks();
+  gate_->RunHeld();
 }
 
 void AnalyticsSystem::OnShutdown(World&) {

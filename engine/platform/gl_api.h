@@ -5,9 +5,14 @@
 //   an Android backend loads the same table from its EGL context.
 // - Call `gl::Load` once after a context is made current, before any other call here. The table
 //   is process-wide because a GL context is: one window, one context, one thread.
-// - Types and enums come from Khronos' glcorearb.h; no function is linked directly.
+// - Types and enums come from Khronos' glcorearb.h (gl3.h in the browser, whose WebGL 2 is
+//   OpenGL ES 3.0); no function is linked directly.
 
+#if defined(__EMSCRIPTEN__)
+#include <GLES3/gl3.h>
+#else
 #include <GL/glcorearb.h>
+#endif
 
 #include <string>
 
@@ -22,7 +27,6 @@ namespace cs::gl {
   X(PFNGLDISABLEPROC, Disable)                                          \
   X(PFNGLCLEARPROC, Clear)                                              \
   X(PFNGLCLEARCOLORPROC, ClearColor)                                    \
-  X(PFNGLCLEARDEPTHPROC, ClearDepth)                                    \
   X(PFNGLVIEWPORTPROC, Viewport)                                        \
   X(PFNGLSCISSORPROC, Scissor)                                          \
   X(PFNGLBLENDFUNCPROC, BlendFunc)                                      \

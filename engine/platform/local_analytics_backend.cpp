@@ -12,6 +12,11 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/platform/data_dir_sync.h"
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/eventloop.h>
+#endif
 
 namespace cs {
 namespace {
@@ -58,6 +63,52 @@ LocalAnalyticsBackend::~LocalAnalyticsBackend() {
 }
 
 // ---- Dependency check --------------------------------------------------------------------------
+
+#if defined(__EMSCRIPTEN__)
+
+void LocalAnalyticsBackend::CheckAndFixDependenciesAsync(DependencyContinuation continuation) {
+  if (shutDown_) {
+    continuation = nullptr;  // abandoned, as on the desktop
+    return;
+  }
+  pending_.push_back(std::move(continuation));
+  if (timer_ == 0)
+    timer_ = emscripten_set_timeout(&AnswerNext, static_cast<double>(config_.checkLatency.count()),
+                                    this);
+}
+
+void LocalAnalyticsBackend::AnswerNext(void* self) {
+  auto* backend = static_cast<LocalAnalyticsBackend*>(self);
+  backend->timer_ = 0;
+  if (backend->shutDown_ || backend->pending_.empty()) return;
+  DependencyContinuation next = std::move(backend->pending_.front());
+  backend->pending_.pop_front();
+  // The next check waits its own latency after this one, as the desktop's worker does.
+  if (!backend->pending_.empty())
+    backend->timer_ = emscripten_set_timeout(
+        &AnswerNext, static_cast<double>(backend->config_.checkLatency.count()), backend);
+  next(backend->config_.answer);
+}
+
+void LocalAnalyticsBackend::AnswerPendingChecks() {
+  if (timer_ != 0) emscripten_clear_timeout(timer_);
+  timer_ = 0;
+  while (!shutDown_ && !pending_.empty()) {
+    DependencyContinuation next = std::move(pending_.front());
+    pending_.pop_front();
+    next(config_.answer);
+  }
+}
+
+void LocalAnalyticsBackend::Shutdown() {
+  shutDown_ = true;
+  if (timer_ != 0) emscripten_clear_timeout(timer_);
+  timer_ = 0;
+  std::deque<DependencyContinuation> abandoned;
+  abandoned.swap(pending_);
+}
+
+#else
 
 void LocalAnalyticsBackend::CheckAndFixDependenciesAsync(DependencyContinuation continuation) {
   std::unique_lock lock(workMutex_);
@@ -121,6 +172,8 @@ void LocalAnalyticsBackend::Shutdown() {
   // `abandoned` dies here, outside the lock.
 }
 
+#endif
+
 // ---- Instance and events -----------------------------------------------------------------------
 
 AnalyticsInstance& LocalAnalyticsBackend::DefaultInstance() {
@@ -134,7 +187,11 @@ void LocalAnalyticsBackend::LogEvent(std::string_view event,
   std::string error;
   {
     std::lock_guard lock(fileMutex_);
-    if (Append(line, error) || !firstError_.empty()) return;
+    if (Append(line, error)) {
+      SyncDataDir();
+      return;
+    }
+    if (!firstError_.empty()) return;
     firstError_ = path_ + ": cannot write event: " + error;
     error = firstError_;
   }

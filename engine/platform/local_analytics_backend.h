@@ -10,6 +10,9 @@
 //   after `checkLatency`, with the configured `answer`; the continuation runs on that worker.
 //   If the worker cannot be started (no threads left), the check is abandoned and one error
 //   line says so: "Analytics: cannot start the dependency check: <reason>".
+//   In the browser build there are no threads: the checks are answered in the same order from
+//   the page's event loop (a timer, so after the frame that asked), on the main thread, or all
+//   at once by AnswerPendingChecks.
 // - The event file is opened (created if missing) with O_APPEND on the first event and closed
 //   by the destructor. Each event is one whole line, written and fsync'ed before LogEvent
 //   returns, so a crash or power cut loses at most the event being written. Lines already in
@@ -25,9 +28,11 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <stop_token>
 #include <string>
+#if !defined(__EMSCRIPTEN__)
+#include <stop_token>
 #include <thread>
+#endif
 
 #include "engine/platform/analytics_backend.h"
 
@@ -58,18 +63,31 @@ class LocalAnalyticsBackend final : public AnalyticsBackend {
 
   /// After Shutdown, a new check is abandoned at once.
   void CheckAndFixDependenciesAsync(DependencyContinuation continuation) override;
+#if defined(__EMSCRIPTEN__)
+  void AnswerPendingChecks() override;
+#endif
   AnalyticsInstance& DefaultInstance() override;
-  std::string_view LevelStartEventName() const override { return "level_start"; }
-  std::string_view LevelEndEventName() const override { return "level_end"; }
+  std::string_view LevelStartEventName() const override {
+    return "level_start";
+  }
+  std::string_view LevelEndEventName() const override {
+    return "level_end";
+  }
   void LogEvent(std::string_view event, std::span<const AnalyticsParam> params) override;
   void Shutdown() override;
 
   /// The event file's path.
-  const std::string& path() const { return path_; }
+  const std::string& path() const {
+    return path_;
+  }
   /// True once DefaultInstance has been fetched.
-  bool initialized() const { return initialized_.load(std::memory_order_acquire); }
+  bool initialized() const {
+    return initialized_.load(std::memory_order_acquire);
+  }
   /// True once an event could not be written whole; cheap enough to ask every frame.
-  bool writeFailed() const { return writeFailed_.load(std::memory_order_acquire); }
+  bool writeFailed() const {
+    return writeFailed_.load(std::memory_order_acquire);
+  }
   /// Empty, or the first failure as "<path>: cannot write event: <reason>". Any thread.
   std::string writeError() const;
 
@@ -79,7 +97,12 @@ class LocalAnalyticsBackend final : public AnalyticsBackend {
     std::string_view name() const override { return "[DEFAULT]"; }
   };
 
+#if defined(__EMSCRIPTEN__)
+  static void AnswerNext(void* self);
+  long timer_ = 0;  // the page's timer for the oldest pending check; 0 when none
+#else
   void Work(std::stop_token stop);
+#endif
   // With fileMutex_ held: opens the file if needed and appends `line` whole, synced. On
   // failure, `error` says why.
   bool Append(const std::string& line, std::string& error);
@@ -91,7 +114,9 @@ class LocalAnalyticsBackend final : public AnalyticsBackend {
   std::condition_variable_any workReady_;
   std::deque<DependencyContinuation> pending_;  // checks not yet answered, oldest first
   bool shutDown_ = false;
+#if !defined(__EMSCRIPTEN__)
   std::jthread worker_;  // started by the first check
+#endif
 
   mutable std::mutex fileMutex_;
   int fd_ = -1;

@@ -40,6 +40,12 @@ bool VirtualDriver() {
 
 // Shrinks (w, h) to fit the usable screen, keeping the shape.
 void FitToDisplay(int& w, int& h) {
+#if defined(__EMSCRIPTEN__)
+  // The page sizes the canvas (it fills the browser's window); SDL follows it.
+  (void)w;
+  (void)h;
+  return;
+#endif
   SDL_Rect usable;
   if (VirtualDriver() || SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
   // Leave room for the window's title bar and borders.
@@ -99,6 +105,9 @@ std::string WritePngChecked(const std::string& path, const Image& image) {
 }  // namespace
 
 bool DisplayAvailable() {
+#if defined(__EMSCRIPTEN__)
+  return true;  // the page's canvas
+#endif
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
 }
 
@@ -139,8 +148,14 @@ SdlWindow::Result SdlWindow::Open(const std::string& title, int width, int heigh
     result.error = std::string("window: the ") + what + " context lacks " + missing;
     return result;
   }
+#if defined(__EMSCRIPTEN__)
+  // The browser presents on its animation frames; SDL's swap interval would only re-time a
+  // main loop that does not exist yet.
+  w->vsync_ = true;
+#else
   // Adaptive vsync first (a late frame tears instead of waiting a whole refresh), then plain.
   w->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+#endif
   if (VirtualDriver()) w->vsync_ = false;  // nothing to wait for
   SDL_AddEventWatch(&SdlWindow::EventFilter, w.get());
   result.window = std::move(w);
@@ -157,8 +172,24 @@ SdlWindow::~SdlWindow() {
 int SdlWindow::EventFilter(void* self, SDL_Event* event) {
   auto* w = static_cast<SdlWindow*>(self);
   if (!w->onPause) return 1;
-  if (event->type == SDL_APP_WILLENTERBACKGROUND) w->onPause(true);
-  if (event->type == SDL_APP_DIDENTERFOREGROUND) w->onPause(false);
+  bool background = event->type == SDL_APP_WILLENTERBACKGROUND;
+  bool foreground = event->type == SDL_APP_DIDENTERFOREGROUND;
+#if defined(__EMSCRIPTEN__)
+  // A page goes to the background by being hidden (another tab, the phone's home screen); SDL
+  // reports it as the window hidden, from the browser's event, before the page stops.
+  if (event->type == SDL_WINDOWEVENT) {
+    background = background || event->window.event == SDL_WINDOWEVENT_HIDDEN;
+    foreground = foreground || event->window.event == SDL_WINDOWEVENT_SHOWN;
+  }
+#endif
+  // Only a pause is taken back: the window shown at start is no return from the background.
+  if (background && !w->paused_) {
+    w->paused_ = true;
+    w->onPause(true);
+  } else if (foreground && w->paused_) {
+    w->paused_ = false;
+    w->onPause(false);
+  }
   return 1;
 }
 

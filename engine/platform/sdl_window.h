@@ -84,6 +84,7 @@ class SdlWindow {
   GlProfile profile_ = GlProfile::kCore33;
   bool mouseDown_ = false;
   bool vsync_ = false;
+  bool paused_ = false;  // onPause(true) sent and not yet taken back
 };
 
 struct SdlWindow::Result {

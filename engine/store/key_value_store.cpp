@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "engine/core/log.h"
+#include "engine/platform/data_dir_sync.h"
 #include "engine/store/store_database.h"
 
 namespace cs {
@@ -116,6 +117,7 @@ bool KeyValueStore::RunWrite(sqlite3_stmt* statement, std::string_view key) {
   // An autocommit statement that fails is rolled back by SQLite, so the old value stays.
   if (rc != SQLITE_DONE) log::Error("Store: write of '{}' failed: {}", key, sqlite3_errmsg(db_));
   Finish(statement);
+  if (rc == SQLITE_DONE) SyncDataDir();  // the browser's copy in IndexedDB follows each commit
   return rc == SQLITE_DONE;
 }
 

@@ -153,10 +153,21 @@ Attempt Check(sqlite3* db) {
   return good;
 }
 
+#if defined(__EMSCRIPTEN__)
+// In the browser the file lives in memory and the page copies it to IndexedDB after each
+// commit. A write-ahead log keeps its index in memory shared between connections, which a page
+// cannot share (another tab is another process); with a rollback journal the database file is
+// whole after every commit, so each copy synced is a complete committed store on its own.
+constexpr std::string_view kJournalMode = "delete";
+#else
+constexpr std::string_view kJournalMode = "wal";
+#endif
+
 void Configure(sqlite3* db, const fs::path& path) {
   std::vector<std::string> rows;
-  const int rc = QueryTexts(db, "PRAGMA journal_mode=WAL", rows);
-  if (rc != SQLITE_OK || rows.empty() || rows[0] != "wal") {
+  const std::string pragma = fmt::format("PRAGMA journal_mode={}", kJournalMode);
+  const int rc = QueryTexts(db, pragma.c_str(), rows);
+  if (kJournalMode == "wal" && (rc != SQLITE_OK || rows.empty() || rows[0] != "wal")) {
     log::Warn("Store: '{}' cannot use a write-ahead log ({}); writes use a rollback journal",
               path.string(), rc != SQLITE_OK ? Message(db, rc) : "journal mode stays " + rows[0]);
   }

@@ -32,6 +32,28 @@ void NotificationList<Callback>::Raise() const {
 }
 
 template <class Callback>
+std::shared_ptr<const typename NotificationList<Callback>::List>
+NotificationList<Callback>::Snapshot() const {
+#if defined(__cpp_lib_atomic_shared_ptr)
+  return list_.load(std::memory_order_acquire);
+#else
+  return std::atomic_load_explicit(&list_, std::memory_order_acquire);
+#endif
+}
+
+template <class Callback>
+bool NotificationList<Callback>::Exchanged(std::shared_ptr<const List>& expected,
+                                           std::shared_ptr<const List> desired) {
+#if defined(__cpp_lib_atomic_shared_ptr)
+  return list_.compare_exchange_weak(expected, std::move(desired), std::memory_order_acq_rel,
+                                     std::memory_order_acquire);
+#else
+  return std::atomic_compare_exchange_weak_explicit(
+      &list_, &expected, std::move(desired), std::memory_order_acq_rel, std::memory_order_acquire);
+#endif
+}
+
+template <class Callback>
 size_t NotificationList<Callback>::subscriberCount() const {
   const std::shared_ptr<const List> list = Snapshot();
   return list ? list->size() : 0;
@@ -39,14 +61,13 @@ size_t NotificationList<Callback>::subscriberCount() const {
 
 template <class Callback>
 void NotificationList<Callback>::Swap(Edit edit, Callback callback) {
-  std::shared_ptr<const List> current = list_.load(std::memory_order_acquire);
+  std::shared_ptr<const List> current = Snapshot();
   std::shared_ptr<const List> next;
   // A failed exchange reloads `current`, so the next attempt rebuilds from what another caller
   // just installed rather than overwriting it.
   do {
     if (!edit(current.get(), callback, next)) return;
-  } while (!list_.compare_exchange_weak(current, std::move(next), std::memory_order_acq_rel,
-                                        std::memory_order_acquire));
+  } while (!Exchanged(current, std::move(next)));
 }
 
 template <class Callback>

@@ -99,7 +99,7 @@ class NotificationList {
   void Raise() const;
 
   /// The list as it is now (null when empty); it never changes under the caller.
-  std::shared_ptr<const List> Snapshot() const { return list_.load(std::memory_order_acquire); }
+  std::shared_ptr<const List> Snapshot() const;
   size_t subscriberCount() const;
 
  private:
@@ -109,7 +109,15 @@ class NotificationList {
   static bool Appended(const List* current, Callback callback, std::shared_ptr<const List>& next);
   static bool Removed(const List* current, Callback callback, std::shared_ptr<const List>& next);
 
+  bool Exchanged(std::shared_ptr<const List>& expected, std::shared_ptr<const List> desired);
+
+#if defined(__cpp_lib_atomic_shared_ptr)
   std::atomic<std::shared_ptr<const List>> list_;
+#else
+  // libc++ (the browser build's) has no atomic<shared_ptr>; its free atomic functions on a plain
+  // shared_ptr give the same guarantees.
+  std::shared_ptr<const List> list_;
+#endif
 };
 
 /// The static hub itself: no instances.

@@ -1,9 +1,9 @@
 #include "game/ui/manager_ui.h"
 
 #include <cfenv>
-#include <charconv>
 #include <cmath>
 
+#include "engine/core/float_text.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/text.h"
@@ -108,8 +108,8 @@ std::string ManagerUI::FormatMoneyUnit(int64_t value) {
   const double rounded = std::nearbyint(static_cast<double>(quotient) * 100.0) / 100.0;
   std::fesetround(mode);
   char buffer[32];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, rounded).ptr;
-  return std::string(buffer, end) + unit;
+  const char* end = cs::ShortestChars(buffer, buffer + sizeof buffer, rounded);
+  return std::string(buffer, static_cast<size_t>(end - buffer)) + unit;
 }
 
 void ManagerUI::RefreshLabels() {

@@ -1,0 +1,123 @@
+// The page's side of the program, run before it starts (linked in front of curveshot.js):
+// where the saves live, which options the page's address gives, and what reaches the console.
+//
+//   index.html?level=K&seed=S&frames=N&input=<url of an input script>
+//
+// window.curveshot, for tests and the curious:
+//   state()      the last trace state line (a JSON string; "" before the first)
+//   firstFrame   milliseconds from the page's start to the first frame drawn (null before)
+//   ended        true once the run has ended (frames done, a quit, the page hidden for good)
+//   saves        how many syncs of the data directory to IndexedDB have finished
+//   saving()     true while a sync is running or queued
+(function () {
+  "use strict";
+  var query = new URLSearchParams(location.search);
+  var canvas = Module["canvas"];
+  var message = document.getElementById("message");
+  var inputUrl = query.get("input");
+  var lastState = "";
+  var syncing = false;
+  var syncQueued = false;
+
+  var page = {
+    state: function () { return lastState; },
+    firstFrame: null,
+    ended: false,
+    saves: 0,
+    saving: function () { return syncing || syncQueued; },
+  };
+  window.curveshot = page;
+
+  function show(text) {
+    if (!message) return;
+    message.textContent = text;
+    message.hidden = !text;
+  }
+
+  // The options: the data directory on IndexedDB, the trace to the console (one line each),
+  // the window at the canvas's size in device pixels, and what the address asks for. Each value
+  // is one argument of its own; the program checks them as it checks a command line.
+  var ratio = window.devicePixelRatio || 1;
+  var size = function (css) { return String(Math.min(16384, Math.max(16, Math.round(css * ratio)))); };
+  var args = ["--data-dir", "/data", "--trace", "/dev/stdout",
+              "--width", size(canvas.clientWidth || innerWidth),
+              "--height", size(canvas.clientHeight || innerHeight)];
+  ["level", "seed", "frames"].forEach(function (name) {
+    var value = query.get(name);
+    if (value !== null) args.push("--" + name, value);
+  });
+  if (inputUrl !== null) args.push("--input", "/tmp/input.txt");
+  Module["arguments"] = args;
+
+  // The trace: state lines are kept for state() rather than printed (there is one for every
+  // change of the game's state); log lines are printed once, from the log itself (stderr).
+  Module["print"] = function (line) {
+    if (line.indexOf('"ev":"state"') >= 0) {
+      lastState = line;
+      return;
+    }
+    if (line.indexOf('"ev":"log"') >= 0) return;
+    console.log(line);
+  };
+  Module["printErr"] = function (line) {
+    var text = line.replace(/\x1b\[[0-9;]*m/g, "");
+    if (/^\[error\]/.test(text) || /^curveshot:/.test(text)) {
+      console.error(text);
+      if (/^curveshot:/.test(text)) show(text);  // the program refused to start
+    } else if (/^\[warn\]/.test(text)) {
+      console.warn(text);
+    } else {
+      console.log(text);
+    }
+  };
+
+  Module["curveshotFirstFrame"] = function () {
+    page.firstFrame = performance.now();
+    show("");
+  };
+  Module["curveshotEnded"] = function () { page.ended = true; };
+
+  // One sync at a time; a request during one runs once more after it, so the last write
+  // is always covered and a burst of writes costs two syncs.
+  Module["curveshotSync"] = function () {
+    if (syncing) {
+      syncQueued = true;
+      return;
+    }
+    syncing = true;
+    FS.syncfs(false, function (error) {
+      syncing = false;
+      if (error) console.error("curveshot: the progress could not be saved to IndexedDB: " + error);
+      else page.saves += 1;
+      if (syncQueued) {
+        syncQueued = false;
+        Module["curveshotSync"]();
+      }
+    });
+  };
+
+  Module["preRun"] = [].concat(Module["preRun"] || []);
+  Module["preRun"].push(function () {
+    // The saves are read before the program starts, so its first read sees them.
+    FS.mkdir("/data");
+    FS.mount(IDBFS, {}, "/data");
+    addRunDependency("curveshot-saves");
+    FS.syncfs(true, function (error) {
+      if (error) console.error("curveshot: the saved progress could not be read from IndexedDB: " + error);
+      removeRunDependency("curveshot-saves");
+    });
+    if (inputUrl === null) return;
+    addRunDependency("curveshot-input");
+    fetch(inputUrl)
+      .then(function (response) {
+        if (!response.ok) throw new Error(response.status + " " + response.statusText);
+        return response.text();
+      })
+      .then(function (text) { FS.writeFile("/tmp/input.txt", text); })
+      .catch(function (error) {
+        // The program then refuses to start, naming the missing script.
+        console.error("curveshot: " + inputUrl + ": cannot fetch the input script: " + error.message);
+      })
+      .then(function () { removeRunDependency("curveshot-input"); });
+  });
+})();

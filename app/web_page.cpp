@@ -1,0 +1,54 @@
+#include "app/web_page.h"
+
+#include <emscripten.h>
+
+#include <utility>
+
+namespace cs::app {
+namespace {
+
+// The page's one run; null before it starts and once it has ended.
+FrameLoop* gLoop = nullptr;
+
+void EndRun() {
+  FrameLoop* loop = std::exchange(gLoop, nullptr);
+  if (!loop) return;
+  emscripten_cancel_main_loop();
+  loop->Finish();
+  delete loop;
+  EM_ASM({
+    if (Module["curveshotEnded"]) Module["curveshotEnded"]();
+  });
+}
+
+void Frame(void*) {
+  if (!gLoop) return;
+  if (!gLoop->Step()) {
+    EndRun();
+    return;
+  }
+  if (gLoop->frame() == 1) {
+    EM_ASM({
+      if (Module["curveshotFirstFrame"]) Module["curveshotFirstFrame"]();
+    });
+  }
+}
+
+}  // namespace
+
+// The page is going away (closed, reloaded, navigated from): a phone's browser may never run
+// the page's scripts again, so the run ends here, saving what the quit hooks save.
+extern "C" EMSCRIPTEN_KEEPALIVE void curveshot_pagehide() {
+  EndRun();
+}
+
+void RunInPage(std::unique_ptr<FrameLoop> loop) {
+  gLoop = loop.release();
+  EM_ASM({
+    addEventListener("pagehide", function() { Module["_curveshot_pagehide"](); }, {once : true});
+  });
+  // With simulate_infinite_loop set this does not return: the browser owns the loop from here.
+  emscripten_set_main_loop_arg(&Frame, nullptr, /*fps=*/0, /*simulate_infinite_loop=*/1);
+}
+
+}  // namespace cs::app

@@ -1,0 +1,258 @@
+#!/usr/bin/env python3
+"""The browser build played in headless Chromium, through WebDriver and real pointer events.
+
+    browser_test.py --site build/web --desktop build/release/app/curveshot [--screenshot F]
+
+Serves the built page (and this folder's input scripts) on a free local port, then:
+  - plays by hand: the page draws its first frame, a tap starts the level, a held press slows
+    time to half speed, a drag and a release throw, and an enemy falls; a screenshot taken
+    meanwhile shows the floor, the player and the HUD in their colours;
+  - plays an input script from the address (?level&seed&frames&input) to its end, compares the
+    final trace state line with the desktop program's for the same script and window size, and
+    reloads the page: the level saved by the won level is the one it starts at (IndexedDB);
+  - and in both, the browser's console shows no error line.
+Prints the time from page load to the first frame. Exits 77 (skipped) when the page has not
+been built (./web.sh --no-serve) or Chromium, its driver or Selenium are missing.
+"""
+
+import argparse
+import functools
+import http.server
+import io
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+SKIP = 77
+HERE = os.path.dirname(os.path.abspath(__file__))
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+WIN_SCRIPT = "win_level_1.txt"
+WIN_FRAMES = 1050  # level 2 has started (frame 1012) and the quit saves it
+
+try:
+    from PIL import Image
+    from selenium import webdriver
+    from selenium.webdriver.chrome.options import Options
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+except ImportError as missing:  # reported by main(): the test is skipped, not failed
+    webdriver = None
+    IMPORT_ERROR = str(missing)
+
+ARGS = None  # the command line, set by main()
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    """The built page at /, this folder's input scripts at /scripts/."""
+
+    def translate_path(self, path):
+        clean = path.split("?", 1)[0].split("#", 1)[0]
+        if clean.startswith("/scripts/"):
+            name = os.path.basename(clean)
+            return os.path.join(HERE, name) if name.endswith(".txt") else ""
+        return super().translate_path(path)
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(site):
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(Handler, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def wait_for(what, condition, timeout):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out after %d s waiting for %s" % (timeout, what))
+        time.sleep(0.1)
+
+
+class Page:
+    """One Chromium with a fresh profile (so a fresh IndexedDB), and the page in it."""
+
+    def __init__(self, base_url):
+        options = Options()
+        options.binary_location = CHROMIUM
+        for flag in ("--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                     "--no-sandbox", "--window-size=400,760", "--mute-audio"):
+            options.add_argument(flag)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        self.driver.set_script_timeout(10)
+        # A phone's portrait screen, exactly: the scripts' touches land where they were found.
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 360, "height": 640, "deviceScaleFactor": 1, "mobile": False})
+        self.base_url = base_url
+        self.console = []
+
+    def close(self):
+        self.driver.quit()
+
+    def open(self, query=""):
+        self.driver.get(self.base_url + "/" + query)
+        return wait_for("the first frame",
+                        lambda: self.js("return window.curveshot && window.curveshot.firstFrame"),
+                        120)
+
+    def js(self, script):
+        return self.driver.execute_script(script)
+
+    def state(self):
+        line = self.js("return window.curveshot.state()")
+        return json.loads(line) if line else {}
+
+    def wait_state(self, what, predicate, timeout=60):
+        return wait_for(what, lambda: (lambda s: s if s and predicate(s) else None)(self.state()),
+                        timeout)
+
+    def canvas_size(self):
+        return self.js("return [Module.canvas.width, Module.canvas.height]")
+
+    def console_errors(self):
+        self.console += self.driver.get_log("browser")
+        return [e["message"] for e in self.console if e["level"] == "SEVERE"]
+
+    def pointer(self):
+        return ActionChains(self.driver, duration=0)
+
+    def offset(self, x, y):
+        """Offsets from the canvas's centre (WebDriver's origin) to a point in 0..1 units."""
+        w, h = self.js("return [Module.canvas.clientWidth, Module.canvas.clientHeight]")
+        return int((x - 0.5) * w), int((y - 0.5) * h)
+
+    def delta(self, dx, dy):
+        """A move by (dx, dy) in 0..1 units of the canvas."""
+        w, h = self.js("return [Module.canvas.clientWidth, Module.canvas.clientHeight]")
+        return int(dx * w), int(dy * h)
+
+
+def colour_shares(png):
+    """Shares of the screenshot that are floor, the player's shirt and the HUD's white."""
+    image = Image.open(io.BytesIO(png)).convert("RGB")
+    w, h = image.size
+    pixels = image.load()
+    counts = {"floor": 0, "shirt": 0, "white": 0}
+    n = 0
+    for y in range(0, h, 2):
+        for x in range(0, w, 2):
+            r, g, b = pixels[x, y]
+            n += 1
+            counts["floor"] += g > r + 12 and g > b + 5 and g > 90
+            counts["shirt"] += b > r + 80 and b > g + 40
+            counts["white"] += r > 235 and g > 235 and b > 235
+    return {k: v / n for k, v in counts.items()}
+
+
+class BrowserTest(unittest.TestCase):
+    def setUp(self):
+        self.server = serve(ARGS.site)
+        self.page = Page("http://127.0.0.1:%d" % self.server.server_address[1])
+
+    def tearDown(self):
+        self.page.close()
+        self.server.shutdown()
+        self.server.server_close()
+
+    def assertNoConsoleErrors(self):
+        self.assertEqual(self.page.console_errors(), [], "the console shows error lines")
+
+    def test_plays_by_hand_with_pointer_events(self):
+        page = self.page
+        first = page.open("?level=0")
+        print("page load to first frame: %.0f ms" % first)
+        self.assertEqual(page.state()["hud"], "MAIN_MENU")
+        canvas = page.driver.find_element(By.ID, "canvas")
+
+        page.pointer().move_to_element_with_offset(canvas, *page.offset(0.5, 0.45)) \
+            .click().perform()
+        page.wait_state("the level to start", lambda s: s["hud"] != "MAIN_MENU")
+
+        for throw in range(3):
+            page.pointer().move_to_element_with_offset(canvas, *page.offset(0.5, 0.6)) \
+                .click_and_hold().perform()
+            held = page.wait_state("time slowed while held", lambda s: s["timeScale"] == 0.5, 10)
+            self.assertEqual(held["timeScale"], 0.5)
+            page.pointer().move_by_offset(*page.delta(-0.0123, 0)).perform()  # a slight bend
+            if throw == 0:
+                shares = colour_shares(page.driver.get_screenshot_as_png())
+                if ARGS.screenshot:
+                    page.driver.save_screenshot(ARGS.screenshot)
+            page.pointer().release().perform()
+            try:
+                page.wait_state("a kill", lambda s: s["countEnemyDie"] >= 1, 8)
+                break
+            except AssertionError:
+                if throw == 2:
+                    raise
+
+        self.assertGreater(shares["floor"], 0.2, shares)
+        self.assertGreater(shares["shirt"], 0.002, shares)
+        self.assertGreater(shares["white"], 0.002, shares)
+        self.assertNoConsoleErrors()
+
+    def test_scripted_run_matches_the_desktop_and_its_save_survives_a_reload(self):
+        page = self.page
+        page.open("?level=0&seed=1&frames=%d&input=scripts/%s" % (WIN_FRAMES, WIN_SCRIPT))
+        width, height = page.canvas_size()
+        wait_for("the scripted run to end", lambda: page.js("return window.curveshot.ended"),
+                 600)
+        in_browser = page.js("return window.curveshot.state()")
+        wait_for("the save to reach IndexedDB",
+                 lambda: page.js("return curveshot.saves > 0 && !curveshot.saving()"), 30)
+
+        with tempfile.TemporaryDirectory() as scratch:
+            trace = os.path.join(scratch, "trace.jsonl")
+            subprocess.run(
+                [ARGS.desktop, "--headless", "--width", str(width), "--height", str(height),
+                 "--level", "0", "--seed", "1", "--frames", str(WIN_FRAMES),
+                 "--input", os.path.join(HERE, WIN_SCRIPT), "--trace", trace,
+                 "--data-dir", os.path.join(scratch, "data")],
+                check=True, env=dict(os.environ, CURVESHOT_LOG_QUIET="1"))
+            with open(trace) as lines:
+                on_desktop = [l.strip() for l in lines if '"ev":"state"' in l][-1]
+        self.assertEqual(in_browser, on_desktop)
+        self.assertEqual(json.loads(in_browser)["levelIndex"], 1)
+
+        page.open()  # no query: the saved level
+        self.assertEqual(page.state()["levelIndex"], 1)
+        self.assertNoConsoleErrors()
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--site", required=True, help="the built page (build/web)")
+    parser.add_argument("--desktop", required=True, help="the desktop program")
+    parser.add_argument("--screenshot", help="also save the played page's screenshot here")
+    ARGS, rest = parser.parse_known_args()
+    if not os.path.isfile(os.path.join(ARGS.site, "curveshot.wasm")):
+        print("skipped: %s has no browser build (run ./web.sh --no-serve)" % ARGS.site)
+        return SKIP
+    for tool in (CHROMIUM, CHROMEDRIVER):
+        if not shutil.which(tool):
+            print("skipped: %s missing (scripts/install-deps.sh scripts/packages-web.txt)" % tool)
+            return SKIP
+    if webdriver is None:
+        print("skipped: %s (scripts/install-deps.sh scripts/packages-web.txt)" % IMPORT_ERROR)
+        return SKIP
+    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
