@@ -77,9 +77,64 @@
   };
   Module["curveshotEnded"] = function () { page.ended = true; };
 
+  // IndexedDB is asynchronous, and a page being closed or reloaded is gone before a sync
+  // started in its last moments lands; so each sync also keeps a copy of the store's file in
+  // localStorage, which writes at once. The next start takes whichever copy is newer. The file
+  // is small (a few KB) and whole after every commit (a rollback journal, never mid-write).
+  var STORE = "/data/curveshot.db";
+  var STASH = "curveshot:" + STORE;
+
+  function stashStore() {
+    var bytes;
+    try {
+      bytes = FS.readFile(STORE);
+    } catch (e) {
+      return;  // no store yet
+    }
+    var text = "";
+    for (var i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    try {
+      localStorage.setItem(STASH, JSON.stringify({ time: Date.now(), data: btoa(text) }));
+    } catch (e) {
+      // No room or no localStorage (some private modes): IndexedDB's copy is all there is.
+    }
+  }
+
+  function restoreStash() {
+    var saved = null;
+    try {
+      saved = JSON.parse(localStorage.getItem(STASH) || "null");
+    } catch (e) {
+      return;
+    }
+    if (!saved || typeof saved.time !== "number" || typeof saved.data !== "string") return;
+    var synced = 0;
+    try {
+      synced = FS.stat(STORE).mtime.getTime();
+    } catch (e) {
+      // not in IndexedDB at all: the copy is newer
+    }
+    if (saved.time <= synced) return;
+    var text;
+    try {
+      text = atob(saved.data);
+    } catch (e) {
+      return;  // damaged: the store opens IndexedDB's copy (or starts afresh)
+    }
+    var bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+    FS.writeFile(STORE, bytes);
+    // The copy was taken between transactions: a journal beside it would belong to another.
+    try {
+      FS.unlink(STORE + "-journal");
+    } catch (e) {}
+  }
+
   // One sync at a time; a request during one runs once more after it, so the last write
   // is always covered and a burst of writes costs two syncs.
   Module["curveshotSync"] = function () {
+    stashStore();
     if (syncing) {
       syncQueued = true;
       return;
@@ -104,6 +159,7 @@
     addRunDependency("curveshot-saves");
     FS.syncfs(true, function (error) {
       if (error) console.error("curveshot: the saved progress could not be read from IndexedDB: " + error);
+      restoreStash();
       removeRunDependency("curveshot-saves");
     });
     if (inputUrl === null) return;

@@ -60,6 +60,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return os.path.join(HERE, name) if name.endswith(".txt") else ""
         return super().translate_path(path)
 
+    def do_GET(self):
+        if self.path == "/favicon.ico":  # asked for by documents other than the page
+            self.send_response(204)
+            self.end_headers()
+            return
+        super().do_GET()
+
     def log_message(self, *args):
         pass
 
@@ -85,7 +92,7 @@ def wait_for(what, condition, timeout):
 class Page:
     """One Chromium with a fresh profile (so a fresh IndexedDB), and the page in it."""
 
-    def __init__(self, base_url):
+    def __init__(self, base_url, width=360, height=640, scale=1, touch=False):
         options = Options()
         options.binary_location = CHROMIUM
         for flag in ("--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
@@ -94,11 +101,19 @@ class Page:
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
         self.driver.set_script_timeout(10)
-        # A phone's portrait screen, exactly: the scripts' touches land where they were found.
-        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": 360, "height": 640, "deviceScaleFactor": 1, "mobile": False})
         self.base_url = base_url
         self.console = []
+        self.touch = touch
+        # A phone's portrait screen, exactly: the scripts' touches land where they were found.
+        self.screen(width, height, scale)
+        if touch:
+            self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                        {"enabled": True, "maxTouchPoints": 1})
+
+    def screen(self, width, height, scale=1):
+        """The window's size in CSS pixels and its device pixel ratio; the page sees a resize."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": scale, "mobile": self.touch})
 
     def close(self):
         self.driver.quit()
@@ -127,8 +142,43 @@ class Page:
         self.console += self.driver.get_log("browser")
         return [e["message"] for e in self.console if e["level"] == "SEVERE"]
 
-    def pointer(self):
-        return ActionChains(self.driver, duration=0)
+    def press(self, x, y):
+        """A finger (or the mouse's button) down at (x, y) in 0..1 units of the canvas."""
+        if self.touch:
+            self.at = self.point(x, y)
+            self.touch_event("touchStart", [self.at])
+        else:
+            canvas = self.driver.find_element(By.ID, "canvas")
+            ActionChains(self.driver, duration=0) \
+                .move_to_element_with_offset(canvas, *self.offset(x, y)).click_and_hold().perform()
+
+    def drag(self, dx, dy):
+        if self.touch:
+            w, h = self.js("return [Module.canvas.clientWidth, Module.canvas.clientHeight]")
+            self.at = {"x": self.at["x"] + dx * w, "y": self.at["y"] + dy * h}
+            self.touch_event("touchMove", [self.at])
+        else:
+            ActionChains(self.driver, duration=0).move_by_offset(*self.delta(dx, dy)).perform()
+
+    def lift(self):
+        if self.touch:
+            self.touch_event("touchEnd", [])
+        else:
+            ActionChains(self.driver, duration=0).release().perform()
+
+    def point(self, x, y):
+        w, h = self.js("return [Module.canvas.clientWidth, Module.canvas.clientHeight]")
+        return {"x": x * w, "y": y * h}
+
+    def touch_event(self, kind, points):
+        # The browser's own input pipeline, as a touch screen feeds it (WebDriver's touch
+        # actions forget a finger that is down between two calls).
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                    {"type": kind, "touchPoints": points})
+
+    def tap(self, x, y):
+        self.press(x, y)
+        self.lift()
 
     def offset(self, x, y):
         """Offsets from the canvas's centre (WebDriver's origin) to a point in 0..1 units."""
@@ -171,38 +221,100 @@ class BrowserTest(unittest.TestCase):
     def assertNoConsoleErrors(self):
         self.assertEqual(self.page.console_errors(), [], "the console shows error lines")
 
-    def test_plays_by_hand_with_pointer_events(self):
+    def play_a_throw(self, page, screenshot=None):
+        """From the menu: a tap starts the level, a held press slows time, a release throws;
+        up to three throws until an enemy falls. Returns the screenshot's colour shares."""
+        page.tap(0.5, 0.45)
+        page.wait_state("the level to start", lambda s: s["hud"] != "MAIN_MENU")
+        shares = None
+        for throw in range(3):
+            page.press(0.5, 0.6)
+            held = page.wait_state("time slowed while held", lambda s: s["timeScale"] == 0.5, 10)
+            self.assertEqual(held["timeScale"], 0.5)
+            page.drag(-0.0123, 0)  # a slight bend, as the recorded sessions throw
+            if shares is None:
+                png = page.driver.get_screenshot_as_png()
+                shares = colour_shares(png)
+                if screenshot:
+                    with open(screenshot, "wb") as out:
+                        out.write(png)
+            page.lift()
+            try:
+                page.wait_state("a kill", lambda s: s["countEnemyDie"] >= 1, 8)
+                return shares
+            except AssertionError:
+                if throw == 2:
+                    raise
+        return shares
+
+    def test_plays_by_hand_with_the_mouse(self):
         page = self.page
         first = page.open("?level=0")
         print("page load to first frame: %.0f ms" % first)
         self.assertEqual(page.state()["hud"], "MAIN_MENU")
-        canvas = page.driver.find_element(By.ID, "canvas")
-
-        page.pointer().move_to_element_with_offset(canvas, *page.offset(0.5, 0.45)) \
-            .click().perform()
-        page.wait_state("the level to start", lambda s: s["hud"] != "MAIN_MENU")
-
-        for throw in range(3):
-            page.pointer().move_to_element_with_offset(canvas, *page.offset(0.5, 0.6)) \
-                .click_and_hold().perform()
-            held = page.wait_state("time slowed while held", lambda s: s["timeScale"] == 0.5, 10)
-            self.assertEqual(held["timeScale"], 0.5)
-            page.pointer().move_by_offset(*page.delta(-0.0123, 0)).perform()  # a slight bend
-            if throw == 0:
-                shares = colour_shares(page.driver.get_screenshot_as_png())
-                if ARGS.screenshot:
-                    page.driver.save_screenshot(ARGS.screenshot)
-            page.pointer().release().perform()
-            try:
-                page.wait_state("a kill", lambda s: s["countEnemyDie"] >= 1, 8)
-                break
-            except AssertionError:
-                if throw == 2:
-                    raise
-
+        shares = self.play_a_throw(page, ARGS.screenshot)
+        # Not blank: the floor, the player's shirt and the HUD's white are all on the screen.
         self.assertGreater(shares["floor"], 0.2, shares)
         self.assertGreater(shares["shirt"], 0.002, shares)
         self.assertGreater(shares["white"], 0.002, shares)
+        self.assertNoConsoleErrors()
+
+    def test_plays_with_a_finger_at_the_device_pixel_ratio_upright_and_on_its_side(self):
+        self.page.close()
+        page = self.page = Page(self.page.base_url, 360, 640, scale=2, touch=True)
+        page.open("?level=0")
+        self.assertEqual(page.canvas_size(), [720, 1280])
+        self.play_a_throw(page)
+        page.screen(640, 360, scale=2)
+        wait_for("the canvas to turn", lambda: page.canvas_size() == [1280, 720], 10)
+        frame = page.state()["frame"]
+        page.press(0.5, 0.6)  # still played: a new state line (time slowed) after the turn
+        turned = page.wait_state("time slowed after the turn",
+                                 lambda s: s["frame"] > frame and s["timeScale"] == 0.5, 10)
+        self.assertEqual(turned["timeScale"], 0.5)
+        page.lift()
+        self.assertNoConsoleErrors()
+
+    def test_a_hidden_page_saves_the_progress_before_it_is_killed(self):
+        page = self.page
+        # A crashed tab takes no more commands: the page is opened again in a spare one, opened
+        # first (opening it later would hide the played page, which is what is tested here).
+        played = page.driver.current_window_handle
+        page.driver.switch_to.new_window("tab")
+        spare = page.driver.current_window_handle
+        page.driver.switch_to.window(played)
+        page.open("?level=2")  # level 3 is played but not saved yet: it is saved at pause or quit
+        # What a browser does when the tab goes to the background or the phone's screen locks.
+        page.js("""
+            Object.defineProperty(document, "hidden", {configurable: true, get: () => true});
+            Object.defineProperty(document, "visibilityState",
+                                  {configurable: true, get: () => "hidden"});
+            document.dispatchEvent(new Event("visibilitychange"));""")
+        wait_for("the save to reach IndexedDB",
+                 lambda: page.js("return curveshot.saves > 0 && !curveshot.saving()"), 30)
+        self.assertNoConsoleErrors()
+        # Killed from the background: no pagehide, no quit hooks, only what the pause saved.
+        try:
+            page.driver.execute_cdp_cmd("Page.crash", {})
+        except Exception:  # the renderer is gone before it can answer
+            pass
+        page.driver.switch_to.window(spare)
+        page.screen(360, 640)
+        page.open()
+        self.assertEqual(page.state()["levelIndex"], 2)
+
+    def test_leaving_the_page_saves_the_progress_and_a_damaged_copy_is_ignored(self):
+        page = self.page
+        page.open("?level=3")
+        page.open()  # a reload: pagehide runs the quit hooks, which save level 4 as the one
+        self.assertEqual(page.state()["levelIndex"], 3)
+        # The copy kept in localStorage, damaged while no game runs on the page (a document of
+        # the same site that is not the game, so nothing writes the copy again on leaving).
+        page.driver.get(page.base_url + "/scripts/" + WIN_SCRIPT)
+        damaged = json.dumps({"time": 9e15, "data": "%%% not base64"})
+        page.js("localStorage.setItem('curveshot:/data/curveshot.db', %s)" % json.dumps(damaged))
+        page.open()
+        self.assertEqual(page.state()["levelIndex"], 3)
         self.assertNoConsoleErrors()
 
     def test_scripted_run_matches_the_desktop_and_its_save_survives_a_reload(self):
