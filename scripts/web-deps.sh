@@ -443,7 +443,7 @@ WEB_LIBS='-L${prefix}/lib -limgui -lspdlog -lfmt ${prefix}/lib/libSDL2_mixer.a -
 EOF
 cat >"${prefix}/web-deps.cmake" <<EOF
 # Toolchain file for the game's web build: Emscripten plus the libraries in this prefix.
-#   emcmake cmake -S . -B build/web -DCMAKE_TOOLCHAIN_FILE=${prefix}/web-deps.cmake
+#   cmake -G Ninja -S . -B build/web-obj -DCMAKE_TOOLCHAIN_FILE=${prefix}/web-deps.cmake (./web.sh)
 include("${emscripten_cmake}")
 list(PREPEND CMAKE_FIND_ROOT_PATH "${prefix}")
 list(PREPEND CMAKE_PREFIX_PATH "${prefix}")

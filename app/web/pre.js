@@ -71,6 +71,18 @@
     }
   };
 
+  // Sound: browsers keep a page's audio off until a touch, a click or a key lets it start.
+  // SDL resumes it on the first press, but a finger's press does not count (only its lift
+  // does), so a phone would stay silent; resume on every such event, also after the browser
+  // has suspended it again (a call, another app playing).
+  function resumeSound() {
+    var audio = Module["SDL2"] && Module["SDL2"].audioContext;
+    if (audio && audio.state === "suspended") audio.resume();
+  }
+  ["pointerup", "touchend", "mousedown", "keydown"].forEach(function (type) {
+    document.addEventListener(type, resumeSound, true);
+  });
+
   Module["curveshotFirstFrame"] = function () {
     page.firstFrame = performance.now();
     show("");

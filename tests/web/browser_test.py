@@ -4,13 +4,15 @@
     browser_test.py --site build/web --desktop build/release/app/curveshot [--screenshot F]
 
 Serves the built page (and this folder's input scripts) on a free local port, then:
-  - plays by hand: the page draws its first frame, a tap starts the level, a held press slows
-    time to half speed, a drag and a release throw, and an enemy falls; a screenshot taken
-    meanwhile shows the floor, the player and the HUD in their colours;
+  - plays by hand, with the mouse and with a finger: the page draws its first frame, a tap
+    starts the level and the sound, a held press slows time to half speed, a drag and a release
+    throw, and an enemy falls; a screenshot taken meanwhile shows the floor, the player and the
+    HUD in their colours; the canvas follows the device's pixel ratio and a turned screen;
   - plays an input script from the address (?level&seed&frames&input) to its end, compares the
     final trace state line with the desktop program's for the same script and window size, and
     reloads the page: the level saved by the won level is the one it starts at (IndexedDB);
-  - and in both, the browser's console shows no error line.
+  - a page hidden and then killed keeps what its pause saved, a page left what its quit saved;
+  - and in every one, the browser's console shows no error line.
 Prints the time from page load to the first frame. Exits 77 (skipped) when the page has not
 been built (./web.sh --no-serve) or Chromium, its driver or Selenium are missing.
 """
@@ -135,6 +137,10 @@ class Page:
         return wait_for(what, lambda: (lambda s: s if s and predicate(s) else None)(self.state()),
                         timeout)
 
+    def audio_state(self):
+        return self.js("const a = Module.SDL2 && Module.SDL2.audioContext;"
+                       "return a ? a.state : 'no audio'")
+
     def canvas_size(self):
         return self.js("return [Module.canvas.width, Module.canvas.height]")
 
@@ -224,8 +230,11 @@ class BrowserTest(unittest.TestCase):
     def play_a_throw(self, page, screenshot=None):
         """From the menu: a tap starts the level, a held press slows time, a release throws;
         up to three throws until an enemy falls. Returns the screenshot's colour shares."""
+        # Browsers keep sound off until the page is touched; the first touch starts it.
+        self.assertEqual(page.audio_state(), "suspended")
         page.tap(0.5, 0.45)
         page.wait_state("the level to start", lambda s: s["hud"] != "MAIN_MENU")
+        wait_for("sound on after the first touch", lambda: page.audio_state() == "running", 5)
         shares = None
         for throw in range(3):
             page.press(0.5, 0.6)
