@@ -12,6 +12,8 @@
 //   calling it from another thread is a programming error (asserted in debug builds).
 // - Durability: journal_mode=WAL, synchronous=FULL. Every Set/Delete is its own committed
 //   transaction, synced before it returns, so it survives a killed process and a power cut.
+//   In the browser build the journal is a rollback one and a commit is copied to IndexedDB
+//   just after it returns (SyncDataDir; see store_database.cpp for why).
 //   A write waits for the disk (0.1-0.2 ms on a desktop SSD, up to about a millisecond on a
 //   phone): call it at a pause in play (end of a level, a settings screen), never inside a
 //   frame of play.

@@ -26,8 +26,9 @@ struct OpenedDatabase {
   std::string movedTo;
 };
 
-/// Opens `<dataDir>/curveshot.db` in WAL mode with synchronous=FULL, recovering as the store's
-/// contract says. Only warnings are logged here; the caller logs `message`.
+/// Opens `<dataDir>/curveshot.db` in WAL mode (a rollback journal in the browser) with
+/// synchronous=FULL, recovering as the store's contract says. Only warnings are logged here; the
+/// caller logs `message`.
 OpenedDatabase OpenDatabase(const std::string& dataDir, const StoreOptions& options);
 
 }  // namespace cs::store_detail
