@@ -83,6 +83,13 @@
     document.addEventListener(type, resumeSound, true);
   });
 
+  // "Downloading data... (1234/5678)" while the content comes in; the first frame hides it.
+  Module["setStatus"] = function (text) {
+    var got = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
+    if (got && page.firstFrame === null && Number(got[2]) > 0)
+      show("Loading… " + Math.floor((100 * Number(got[1])) / Number(got[2])) + "%");
+  };
+
   Module["curveshotFirstFrame"] = function () {
     page.firstFrame = performance.now();
     show("");
