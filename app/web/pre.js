@@ -95,6 +95,11 @@
     show("");
   };
   Module["curveshotEnded"] = function () { page.ended = true; };
+  // Leaving the page ended the run; a page the browser brings back from its back-forward cache
+  // would show the last picture and nothing more, so it starts again (from what was saved).
+  addEventListener("pageshow", function (event) {
+    if (event.persisted) location.reload();
+  });
 
   // IndexedDB is asynchronous, and a page being closed or reloaded is gone before a sync
   // started in its last moments lands; so each sync also keeps a copy of the store's file in

@@ -37,6 +37,10 @@ CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 WIN_SCRIPT = "win_level_1.txt"
 WIN_FRAMES = 1050  # level 2 has started (frame 1012) and the quit saves it
+# The hand-played cases run on the scripted runs' fixed clock (an input script without touches):
+# a machine that draws few frames a second plays slower, not differently, so the enemies do not
+# win while WebDriver's round trips take their time.
+BY_HAND = "?level=0&input=scripts/no_touches.txt"
 
 try:
     from PIL import Image
@@ -233,13 +237,11 @@ class BrowserTest(unittest.TestCase):
         # Browsers keep sound off until the page is touched; the first touch starts it.
         self.assertEqual(page.audio_state(), "suspended")
         page.tap(0.5, 0.45)
-        page.wait_state("the level to start", lambda s: s["hud"] != "MAIN_MENU")
+        page.wait_state("the level to start", lambda s: s["hud"] != "MAIN_MENU", 120)
         wait_for("sound on after the first touch", lambda: page.audio_state() == "running", 5)
         shares = None
         for throw in range(3):
-            page.press(0.5, 0.6)
-            held = page.wait_state("time slowed while held", lambda s: s["timeScale"] == 0.5, 10)
-            self.assertEqual(held["timeScale"], 0.5)
+            self.hold_to_aim(page)
             page.drag(-0.0123, 0)  # a slight bend, as the recorded sessions throw
             if shares is None:
                 png = page.driver.get_screenshot_as_png()
@@ -249,16 +251,30 @@ class BrowserTest(unittest.TestCase):
                         out.write(png)
             page.lift()
             try:
-                page.wait_state("a kill", lambda s: s["countEnemyDie"] >= 1, 8)
+                page.wait_state("a kill", lambda s: s["countEnemyDie"] >= 1, 30)
                 return shares
             except AssertionError:
                 if throw == 2:
                     raise
         return shares
 
+    def hold_to_aim(self, page):
+        """Presses until the game aims (time at half speed). The level takes a moment before it
+        lets the player aim (longer on a slow machine), and a press before that is ignored."""
+        deadline = time.monotonic() + 120
+        while True:
+            page.press(0.5, 0.6)
+            try:
+                return page.wait_state("time slowed while held", lambda s: s["timeScale"] == 0.5,
+                                       10)
+            except AssertionError:
+                page.lift()
+                if time.monotonic() > deadline:
+                    raise AssertionError("the game never aimed; last state: %s" % page.state())
+
     def test_plays_by_hand_with_the_mouse(self):
         page = self.page
-        first = page.open("?level=0")
+        first = page.open(BY_HAND)
         print("page load to first frame: %.0f ms" % first)
         self.assertEqual(page.state()["hud"], "MAIN_MENU")
         shares = self.play_a_throw(page, ARGS.screenshot)
@@ -270,17 +286,18 @@ class BrowserTest(unittest.TestCase):
 
     def test_plays_with_a_finger_at_the_device_pixel_ratio_upright_and_on_its_side(self):
         self.page.close()
-        page = self.page = Page(self.page.base_url, 360, 640, scale=2, touch=True)
-        page.open("?level=0")
-        self.assertEqual(page.canvas_size(), [720, 1280])
+        # A tiny screen at pixel ratio 2: as many pixels as the other cases draw, which is what
+        # software drawing on two cores keeps up with.
+        page = self.page = Page(self.page.base_url, 180, 320, scale=2, touch=True)
+        page.open(BY_HAND)
+        self.assertEqual(page.canvas_size(), [360, 640])
         self.play_a_throw(page)
-        page.screen(640, 360, scale=2)
-        wait_for("the canvas to turn", lambda: page.canvas_size() == [1280, 720], 10)
+        page.screen(320, 180, scale=2)
+        wait_for("the canvas to turn", lambda: page.canvas_size() == [640, 360], 10)
         frame = page.state()["frame"]
-        page.press(0.5, 0.6)  # still played: a new state line (time slowed) after the turn
-        turned = page.wait_state("time slowed after the turn",
-                                 lambda s: s["frame"] > frame and s["timeScale"] == 0.5, 10)
-        self.assertEqual(turned["timeScale"], 0.5)
+        # Still played: a press after the turn slows time (a new state line) again.
+        turned = self.hold_to_aim(page)
+        self.assertGreater(turned["frame"], frame)
         page.lift()
         self.assertNoConsoleErrors()
 
