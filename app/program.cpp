@@ -77,11 +77,12 @@ void InstallStopHandlers() {
 std::string DefaultDataDir() {
 #ifdef __EMSCRIPTEN__
   return "/data";  // the page mounts IndexedDB there (app/web/pre.js)
-#endif
+#else
   char* pref = SDL_GetPrefPath("curveshot", "curveshot");
   std::string dir = pref ? pref : "./curveshot-data";
   SDL_free(pref);
   return dir;
+#endif
 }
 
 // "" when the scene's game can start at `options.level` (if given); otherwise why not.

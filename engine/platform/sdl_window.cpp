@@ -44,8 +44,7 @@ void FitToDisplay(int& w, int& h) {
   // The page sizes the canvas (it fills the browser's window); SDL follows it.
   (void)w;
   (void)h;
-  return;
-#endif
+#else
   SDL_Rect usable;
   if (VirtualDriver() || SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
   // Leave room for the window's title bar and borders.
@@ -53,6 +52,7 @@ void FitToDisplay(int& w, int& h) {
       {1.0f, usable.w * 0.95f / static_cast<float>(w), usable.h * 0.92f / static_cast<float>(h)});
   w = std::max(1, static_cast<int>(static_cast<float>(w) * scale));
   h = std::max(1, static_cast<int>(static_cast<float>(h) * scale));
+#endif
 }
 
 void SetContextAttributes(GlProfile profile, int samples) {
@@ -107,8 +107,9 @@ std::string WritePngChecked(const std::string& path, const Image& image) {
 bool DisplayAvailable() {
 #if defined(__EMSCRIPTEN__)
   return true;  // the page's canvas
-#endif
+#else
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+#endif
 }
 
 SdlWindow::Result SdlWindow::Open(const std::string& title, int width, int height, bool resizable,
