@@ -6,7 +6,7 @@
 // window.curveshot, for tests and the curious:
 //   state()      the last trace state line (a JSON string; "" before the first)
 //   firstFrame   milliseconds from the page's start to the first frame drawn (null before)
-//   ended        true once the run has ended (frames done, a quit, the page hidden for good)
+//   ended        true once the run has ended (frames done, a quit, the page left)
 //   saves        how many syncs of the data directory to IndexedDB have finished
 //   saving()     true while a sync is running or queued
 (function () {
