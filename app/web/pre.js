@@ -157,7 +157,7 @@
 
   // One sync at a time; a request during one runs once more after it, so the last write
   // is always covered and a burst of writes costs two syncs.
-  Module["curveshotSync"] = function () {
+  Module["syncDataDir"] = function () {
     stashStore();
     if (syncing) {
       syncQueued = true;
@@ -170,7 +170,7 @@
       else page.saves += 1;
       if (syncQueued) {
         syncQueued = false;
-        Module["curveshotSync"]();
+        Module["syncDataDir"]();
       }
     });
   };

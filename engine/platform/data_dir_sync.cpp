@@ -10,7 +10,7 @@ void SyncDataDir() {
 #if defined(__EMSCRIPTEN__)
   // A page without the sync (a test harness loading the program bare) keeps files in memory.
   EM_ASM({
-    if (Module["curveshotSync"]) Module["curveshotSync"]();
+    if (Module["syncDataDir"]) Module["syncDataDir"]();
   });
 #endif
 }
