@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "tests/engine/render/gl_child.h"
+
 namespace cs {
 namespace {
 
@@ -18,6 +20,7 @@ void Send(Uint32 type) {
 }
 
 TEST(SdlWindow, EachTripToTheBackgroundPausesOnceAndOnlyAPauseIsTakenBack) {
+  CS_RUN_IN_GL_CHILD();  // a window is a GL context, and Mesa's start-up looks like leaks
   constexpr Uint32 kBack = SDL_APP_WILLENTERBACKGROUND;
   constexpr Uint32 kFront = SDL_APP_DIDENTERFOREGROUND;
   struct Case {
