@@ -38,11 +38,10 @@ char* Shortest(char* first, char* last, T value) {
   char sci[64];
   const int maxDigits = std::numeric_limits<T>::max_digits10;
   int digits = 1;
-  for (; digits < maxDigits; ++digits) {
+  for (;; ++digits) {
     std::snprintf(sci, sizeof sci, "%.*e", digits - 1, static_cast<double>(value));
-    if (ReadBack<T>(sci) == value) break;
+    if (digits == maxDigits || ReadBack<T>(sci) == value) break;
   }
-  std::snprintf(sci, sizeof sci, "%.*e", digits - 1, static_cast<double>(value));
   // sci: [-]d[.ddd]e(+|-)XX
   const std::string text(sci);
   const bool negative = text.front() == '-';
