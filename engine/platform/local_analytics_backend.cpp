@@ -72,9 +72,17 @@ void LocalAnalyticsBackend::CheckAndFixDependenciesAsync(DependencyContinuation 
     return;
   }
   pending_.push_back(std::move(continuation));
-  if (timer_ == 0)
-    timer_ = emscripten_set_timeout(&AnswerNext, static_cast<double>(config_.checkLatency.count()),
-                                    this);
+  if (timer_ == 0) StartTimer();
+}
+
+void LocalAnalyticsBackend::StartTimer() {
+  timer_ =
+      emscripten_set_timeout(&AnswerNext, static_cast<double>(config_.checkLatency.count()), this);
+}
+
+void LocalAnalyticsBackend::StopTimer() {
+  if (timer_ != 0) emscripten_clear_timeout(timer_);
+  timer_ = 0;
 }
 
 void LocalAnalyticsBackend::AnswerNext(void* self) {
@@ -84,15 +92,12 @@ void LocalAnalyticsBackend::AnswerNext(void* self) {
   DependencyContinuation next = std::move(backend->pending_.front());
   backend->pending_.pop_front();
   // The next check waits its own latency after this one, as the desktop's worker does.
-  if (!backend->pending_.empty())
-    backend->timer_ = emscripten_set_timeout(
-        &AnswerNext, static_cast<double>(backend->config_.checkLatency.count()), backend);
+  if (!backend->pending_.empty()) backend->StartTimer();
   next(backend->config_.answer);
 }
 
 void LocalAnalyticsBackend::AnswerPendingChecks() {
-  if (timer_ != 0) emscripten_clear_timeout(timer_);
-  timer_ = 0;
+  StopTimer();
   while (!shutDown_ && !pending_.empty()) {
     DependencyContinuation next = std::move(pending_.front());
     pending_.pop_front();
@@ -102,8 +107,7 @@ void LocalAnalyticsBackend::AnswerPendingChecks() {
 
 void LocalAnalyticsBackend::Shutdown() {
   shutDown_ = true;
-  if (timer_ != 0) emscripten_clear_timeout(timer_);
-  timer_ = 0;
+  StopTimer();
   std::deque<DependencyContinuation> abandoned;
   abandoned.swap(pending_);
 }

@@ -99,6 +99,8 @@ class LocalAnalyticsBackend final : public AnalyticsBackend {
 
 #if defined(__EMSCRIPTEN__)
   static void AnswerNext(void* self);
+  void StartTimer();  // answers the oldest pending check after the latency
+  void StopTimer();
   long timer_ = 0;  // the page's timer for the oldest pending check; 0 when none
 #else
   void Work(std::stop_token stop);
