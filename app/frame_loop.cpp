@@ -8,7 +8,6 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/scene_dump.h"
 #include "engine/physics/physics_world.h"
-#include "engine/platform/data_dir_sync.h"
 #include "engine/render/renderer_3d.h"
 
 namespace cs::app {
@@ -46,9 +45,6 @@ FrameLoop::FrameLoop(std::unique_ptr<Parts> parts)
       if (paused && recorder_) recorder_->Background(world_.time().frameCount() + 1);
       if (paused) audio.Pause();  // safe from SDL's event thread; Resume is main-thread only
       world_.RunPauseHooks(paused);
-      // A page can be closed from the background without another word: what the hooks saved
-      // goes to IndexedDB now.
-      if (paused) SyncDataDir();
       if (paused) pendingResume_ = false;  // the device tells us when it is back
       if (!paused) audio.Resume();
     };
@@ -184,7 +180,6 @@ int FrameLoop::Finish() {
   if (trace_) trace_->SetFrame(frame_);
   world_.RunQuitHooks();
   world_.DestroyAll();
-  SyncDataDir();
   // The progress is saved by now, whatever happened to the outputs.
   status_ = parts_->out.Finish(parts_->systems.analytics) ? kExitOk : kExitOutputIncomplete;
   return *status_;

@@ -13,7 +13,8 @@
 
 namespace cs {
 
-/// Called after every committed store write, an analytics event written, and at pause and quit.
+/// Called by every writer of the data directory after it wrote: each committed store write and
+/// each analytics event. What the pause and quit hooks save is synced that way too.
 void SyncDataDir();
 
 }  // namespace cs
