@@ -145,6 +145,10 @@ class Page:
         return self.js("const a = Module.SDL2 && Module.SDL2.audioContext;"
                        "return a ? a.state : 'no audio'")
 
+    def css_size(self):
+        """The canvas's size in CSS pixels, the units of pointer positions."""
+        return self.js("return [Module.canvas.clientWidth, Module.canvas.clientHeight]")
+
     def canvas_size(self):
         return self.js("return [Module.canvas.width, Module.canvas.height]")
 
@@ -164,7 +168,7 @@ class Page:
 
     def drag(self, dx, dy):
         if self.touch:
-            w, h = self.js("return [Module.canvas.clientWidth, Module.canvas.clientHeight]")
+            w, h = self.css_size()
             self.at = {"x": self.at["x"] + dx * w, "y": self.at["y"] + dy * h}
             self.touch_event("touchMove", [self.at])
         else:
@@ -177,7 +181,7 @@ class Page:
             ActionChains(self.driver, duration=0).release().perform()
 
     def point(self, x, y):
-        w, h = self.js("return [Module.canvas.clientWidth, Module.canvas.clientHeight]")
+        w, h = self.css_size()
         return {"x": x * w, "y": y * h}
 
     def touch_event(self, kind, points):
@@ -192,12 +196,12 @@ class Page:
 
     def offset(self, x, y):
         """Offsets from the canvas's centre (WebDriver's origin) to a point in 0..1 units."""
-        w, h = self.js("return [Module.canvas.clientWidth, Module.canvas.clientHeight]")
+        w, h = self.css_size()
         return int((x - 0.5) * w), int((y - 0.5) * h)
 
     def delta(self, dx, dy):
         """A move by (dx, dy) in 0..1 units of the canvas."""
-        w, h = self.js("return [Module.canvas.clientWidth, Module.canvas.clientHeight]")
+        w, h = self.css_size()
         return int(dx * w), int(dy * h)
 
 
