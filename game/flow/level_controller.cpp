@@ -49,6 +49,7 @@ void LevelController::DescribeState(cs::FieldVisitor& v) {
   Field(v, "isStart", isStart);
   Field(v, "countEnemyDie", countEnemyDie);
   Field(v, "totalEnemy", totalEnemy);
+  Field(v, "failReason", failReason);
 }
 
 PlayerController* LevelController::GetPlayerController() const {
@@ -157,12 +158,14 @@ void LevelController::ShowFxWin() {
   MCache::SpawnOneShot(world(), cache->FxWin(), player->transform().position(), kFxWinLifetime);
 }
 
-void LevelController::FailLevel() {
+void LevelController::FailLevel(EFailReason why) {
+  failReason = why;
   if (SoundManager* sound = SoundManager::Instance()) sound->StopBG();
   cs::log::Error("FailLevel");
   if (UIManager* ui = UIManager::Instance())
     if (UILoseController* lose = ui->UILose()) {
       lose->UpdateNumberEnemyDie(countEnemyDie);
+      lose->UpdateFailReason(why);
       lose->Show();
     }
   SetTimeScale(1);

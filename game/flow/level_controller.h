@@ -47,7 +47,8 @@ class LevelController : public cs::Component {
   bool isEnemyAttackPlayer = false;
   bool isStart = false;
   int32_t countEnemyDie = 0;
-  int32_t totalEnemy = 0;  ///< live enemies of all stages at creation
+  int32_t totalEnemy = 0;                      ///< live enemies of all stages at creation
+  EFailReason failReason = EFailReason::NONE;  ///< why the level was lost; NONE while not lost
 
   void DescribeFields(cs::FieldVisitor& v) override;
   void DescribeState(cs::FieldVisitor& v) override;
@@ -86,7 +87,9 @@ class LevelController : public cs::Component {
   /// Win: status DONE, victory animation and turn, win sound and effect.
   void DoneLevel();
   /// Fail: lose screen, time scale 1, status FAIL, every enemy and the player stopped.
-  void FailLevel();
+  /// `why` is shown on the lose card.
+  void FailLevel(EFailReason why = EFailReason::NONE);
+  EFailReason FailReason() const { return failReason; }
   void StopMoveAllEnemy();
   void PlayerStopMove();
   void SetTimeScale(float timeScale);

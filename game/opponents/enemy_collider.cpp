@@ -70,7 +70,7 @@ void EnemyCollider::OnTriggerEnter(const cs::Contact& contact) {
   if (enemy->HP() >= 1 && level->LimitShoot() != 0 &&
       level->CurrentShoot() >= level->LimitShoot()) {
     if (player) player->SetIsAllowShoot(false);
-    level->FailLevel();
+    level->FailLevel(EFailReason::OUT_OF_SHOTS);
   }
   if (player)
     if (BezierCurve* curve = player->object().GetComponent<BezierCurve>())

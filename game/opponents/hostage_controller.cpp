@@ -62,7 +62,7 @@ void HostageController::BoomExplosion(cs::SceneObject* boom, LevelController* le
   BackToMe();
   // The body is frozen, so the push only matters to a body set free later.
   PushByBlast(rb.get(), boom, transform().position());
-  if (levelController) levelController->FailLevel();
+  if (levelController) levelController->FailLevel(EFailReason::HOSTAGE_HIT);
 }
 
 void HostageController::Die() {

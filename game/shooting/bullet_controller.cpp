@@ -98,7 +98,7 @@ void BulletController::OnPathEnd() {
   if (level && level->LimitShoot() != 0 && !isKilled &&
       level->CurrentShoot() >= level->LimitShoot() && StageStillFought(*level)) {
     player->SetIsAllowShoot(false);
-    level->FailLevel();
+    level->FailLevel(EFailReason::OUT_OF_SHOTS);
   }
   world().Destroy(&object());
 }
@@ -110,7 +110,8 @@ void BulletController::OnTriggerEnter(const cs::Contact& contact) {
   if (HostageController* hostage = other->GetComponent<HostageController>())
     hostage->PlayAnimDie.Invoke();
   PlayerController* player = playerController.get();
-  if (LevelController* level = player ? player->GetLevelController() : nullptr) level->FailLevel();
+  if (LevelController* level = player ? player->GetLevelController() : nullptr)
+    level->FailLevel(EFailReason::HOSTAGE_HIT);
   world().Destroy(&object());
 }
 

@@ -78,7 +78,7 @@ void PlayerController::PlayerDie() {
 
 void PlayerController::PlayerPreDie() {
   isLive = false;
-  if (LevelController* level = levelController.get()) level->FailLevel();
+  if (LevelController* level = levelController.get()) level->FailLevel(EFailReason::ENEMY_REACHED);
   if (CameraController* camera = CameraController::OfMainCamera(world()))
     camera->SetTrsTarget(nullptr);
   isAllowShoot = false;

@@ -54,7 +54,8 @@ void BulletLimitController::UseBullet() {
     // A shot with no icon left: the stage's limit was overrun, which loses the level.
     cs::log::Error("UseBullet");
     if (GameManager* manager = GameManager::Instance())
-      if (LevelController* level = manager->CurrentLevel()) level->FailLevel();
+      if (LevelController* level = manager->CurrentLevel())
+        level->FailLevel(EFailReason::OUT_OF_SHOTS);
     return;
   }
   DestroyIcon(world(), lsImgIconBullet.back());

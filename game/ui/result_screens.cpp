@@ -91,6 +91,10 @@ void UILoseController::Hide() {
   object().SetActive(false);
 }
 
+void UILoseController::UpdateFailReason(EFailReason why) {
+  failReason = why;
+}
+
 void UILoseController::UpdateNumberEnemyDie(int value) {
   if (cs::Text* text = uGUI_NumberEnemyDied.get()) text->SetText(std::to_string(value));
 }

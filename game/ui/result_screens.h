@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "game/flow/enums/enums.h"
 #include "game/ui/ui_element_anim.h"
 
 namespace cs {
@@ -45,6 +46,7 @@ class UILoseController : public cs::Component {
   cs::Ref<cs::Text> uGUI_Level;
   cs::Ref<cs::Text> uGUI_NumberEnemyDied;
   cs::Ref<cs::Button> btnRetry;
+  EFailReason failReason = EFailReason::NONE;          ///< the reason of the latest fail
   std::vector<cs::Ref<UIElementAnim>> m_elementAnims;  ///< played on each Show
 
   void DescribeFields(cs::FieldVisitor& v) override;
@@ -52,6 +54,8 @@ class UILoseController : public cs::Component {
   void Show();
   void Hide();
   void UpdateNumberEnemyDie(int value);
+  /// Why the level was lost; called by the level right before Show.
+  void UpdateFailReason(EFailReason why);
 
  protected:
   void OnCreated() override;

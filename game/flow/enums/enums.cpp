@@ -18,4 +18,8 @@ std::string_view ToString(EUIGameplayType mode) {
   return cs::EnumName(mode);
 }
 
+std::string_view ToString(EFailReason reason) {
+  return cs::EnumName(reason);
+}
+
 }  // namespace curveshot

@@ -36,6 +36,9 @@ enum class EDir : int32_t { LEFT = 0, RIGHT = 1 };
 /// Which hit zone of an enemy a collider is.
 enum class EComponentCollider : int32_t { CHEST = 0, HAND_LEFT = 1, HAND_RIGHT = 2 };
 
+/// Why a level was lost, for the lose card. Not saved or authored; NONE until the level fails.
+enum class EFailReason : int32_t { NONE = 0, ENEMY_REACHED = 1, HOSTAGE_HIT = 2, OUT_OF_SHOTS = 3 };
+
 /// Layout of the gameplay HUD.
 enum class EUIGameplayType : int32_t { MAIN_MENU = 0, NORMAL_BATTLE = 1, BOSS_BATTLE = 2 };
 
@@ -61,6 +64,7 @@ bool HasTag(std::string_view tagText, ETagName tag);
 /// The names for status lines and dumps ("DOING", "NORMAL_BATTLE").
 std::string_view ToString(EStatusLevel status);
 std::string_view ToString(EUIGameplayType mode);
+std::string_view ToString(EFailReason reason);
 
 /// Named tuning values kept from the original data model. No behaviour reads them; the numbers
 /// that behaviour uses live with the components that use them.
@@ -129,6 +133,11 @@ template <>
 struct cs::EnumTraits<curveshot::EUIGameplayType> {
   static constexpr EnumEntry kEntries[] = {
       {"MAIN_MENU", 0}, {"NORMAL_BATTLE", 1}, {"BOSS_BATTLE", 2}};
+};
+template <>
+struct cs::EnumTraits<curveshot::EFailReason> {
+  static constexpr EnumEntry kEntries[] = {
+      {"NONE", 0}, {"ENEMY_REACHED", 1}, {"HOSTAGE_HIT", 2}, {"OUT_OF_SHOTS", 3}};
 };
 template <>
 struct cs::EnumTraits<curveshot::TypeStateGame> {
