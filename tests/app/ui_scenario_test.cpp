@@ -63,7 +63,9 @@ class UiScenario : public GameScenario {
       session_->Frame();
       ++frames;
       swapped = swapped || Manager().CurrentLevel() != before.get();
-      if (swapped) EXPECT_TRUE(CueShown()) << "frame " << frames << " after the click";
+      if (swapped) {
+        EXPECT_TRUE(CueShown()) << "frame " << frames << " after the click";
+      }
     }
     EXPECT_TRUE(swapped);
     return frames;
