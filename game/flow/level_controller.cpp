@@ -234,7 +234,13 @@ bool LevelController::AnyDiscFlying() const {
   return false;
 }
 
-void LevelController::CheckShotsOut() {
+void LevelController::OnLateUpdate() {
+  if (!shotsOutCheckDue) return;
+  shotsOutCheckDue = false;
+  CountShotsOut();
+}
+
+void LevelController::CountShotsOut() {
   if (eStatusLevel != EStatusLevel::DOING || !ShotsUsedUp() || AnyDiscFlying()) return;
   const BlockController* stage = CurrentBlockController();
   if (!stage || stage->IsDone()) return;

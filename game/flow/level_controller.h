@@ -52,6 +52,7 @@ class LevelController : public cs::Component {
   int32_t countEnemyDie = 0;
   int32_t totalEnemy = 0;                      ///< live enemies of all stages at creation
   EFailReason failReason = EFailReason::NONE;  ///< why the level was lost; NONE while not lost
+  bool shotsOutCheckDue = false;               ///< CheckShotsOut was asked this frame
 
   void DescribeFields(cs::FieldVisitor& v) override;
   void DescribeState(cs::FieldVisitor& v) override;
@@ -96,12 +97,13 @@ class LevelController : public cs::Component {
   void StopMoveAllEnemy();
   void PlayerStopMove();
   void SetTimeScale(float timeScale);
-  /// The stage's shots are used up (a limit is set and CurrentShoot has reached it) and no disc
-  /// is still in the air: a stage that is still being fought is lost (OUT_OF_SHOTS). Called
-  /// whenever a disc's flight ends, after a hit that leaves an enemy alive and after a shot
-  /// that could not fly. Does nothing while any disc flies, once the stage is cleared, or once
-  /// the level has a result.
-  void CheckShotsOut();
+  /// Asks for the shots to be counted out after this frame's contacts (in the late update):
+  /// when the stage's shots are used up (a limit is set and CurrentShoot has reached it) and no
+  /// disc is still in the air, a stage that is still being fought is lost (OUT_OF_SHOTS).
+  /// Called whenever a disc's flight ends, after a hit that leaves an enemy alive and after a
+  /// shot that could not fly. Deferred because what ends a disc may go on to kill: a drum stops
+  /// the disc first and then blasts the enemies around it.
+  void CheckShotsOut() { shotsOutCheckDue = true; }
   /// The shots of the current stage are used up (always false without a limit).
   bool ShotsUsedUp() const { return limitShoot != 0 && currentShoot >= limitShoot; }
   /// A disc under the disc holder is still in the air.
@@ -119,8 +121,11 @@ class LevelController : public cs::Component {
  protected:
   void OnCreated() override;
   void OnFirstFrame() override;
+  void OnLateUpdate() override;
 
  private:
+  /// The count itself, once the frame's contacts are through.
+  void CountShotsOut();
   void ShowFxWin();
 };
 

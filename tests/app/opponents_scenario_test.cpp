@@ -243,6 +243,13 @@ TEST_F(OpponentsScenario, ALevelEndsInOneResultWithOnlyItsCard) {
          const Vec3 boss = t.ChestOf("Blocks/Stage 1/Enemies/Boss");
          t.TwoInTheAir(boss, boss);
        }},
+      {"the last allowed disc sets off a drum that takes the last enemies", "drum_last_shot",
+       EFailReason::NONE,
+       [](OpponentsScenario& t) {
+         t.ClearStageZero();
+         t.ThrowAt(t.Named("Blocks/Stage 1/Obstacles/Drum").transform().position() +
+                   Vec3(0, 0.6f, 0));
+       }},
       {"the boss survives the last allowed disc", "boss_last_shot", EFailReason::OUT_OF_SHOTS,
        [](OpponentsScenario& t) {
          t.ClearStageZero();

@@ -127,6 +127,13 @@ LEVELS = {
         stage(0, enemies=[enemy("Grunt", 0, 2)]),
         stage(1, enemies=[boss("Boss", 0, 6, hP=6, damageChest=2, damageHand=1)], limit=2),
     ]),
+    # One shot for two enemies beside a drum: the disc stops at the drum, whose blast then takes
+    # them both, and that wins.
+    "drum_last_shot": level("Drum Last Shot", [
+        stage(0, enemies=[enemy("Grunt", 0, 2)]),
+        stage(1, enemies=[enemy("Left", -1.2, 0.8), enemy("Right", 1.2, 0.8)],
+              obstacles=[drum("Drum", 0, 0)], limit=1),
+    ]),
     # A drum with a hostage and an enemy in its radius, and an enemy far off.
     "drum_hostage": level("Drum Hostage", [
         stage(0, enemies=[enemy("Near", -1.2, 0.8), enemy("Far", 0, 6)],
