@@ -116,6 +116,11 @@ void SetStageLimit(const fs::path& file, int stage, int limit) {
 // with an earlier disc still in the air). That wins, and only the win card shows. With
 // CURVESHOT_LAST_DISC_DIR=DIR the edited content and each level's touches are kept in DIR.
 TEST_F(CampaignTest, TheLastAllowedDiscTakingTheBossWinsWithTheWinCardAlone) {
+#ifdef CS_CAMPAIGN_SANITIZED
+  // Two plays of each boss level; the rule itself is the scenario tests' (which the sanitizers
+  // run) and these levels' content is the release run's to check.
+  GTEST_SKIP() << "content check, release run only";
+#endif
   const LevelCheck check = CheckShippedLevels(DefaultContentDir());
   const char* keep = std::getenv("CURVESHOT_LAST_DISC_DIR");
   const fs::path content =
