@@ -244,6 +244,63 @@ TEST_F(EnemyScenario, TheRunnerReachesThePlayerAndTheLevelFails) {
   EXPECT_FALSE(Player().IsLive());
 }
 
+TEST_F(EnemyScenario, TheKillerStopsAtItsReachFacingThePlayerAndStaysThere) {
+  // An idle player is reached by an ordinary enemy on stage 0 and by the boss on stage 1. The
+  // attack starts closer than 1 m as ever; what is checked is where the killer ends up: still at
+  // its reach, and its body (the chest bone, which the punch swings) short of the player, at the
+  // fail and a second later, after the punch and into the cheer.
+  struct Case {
+    const char* enemy;
+    int stage;
+  };
+  for (const Case& c : {Case{kRunner, 0}, Case{kBoss, 1}}) {
+    SCOPED_TRACE(c.enemy);
+    PlayArena();
+    StartLevel();
+    if (c.stage == 1) {
+      Enemy(kRunner).EnemyDie();
+      Enemy(kStatue).EnemyDie();
+      ASSERT_GT(FramesUntil([&] { return Level().currentBlock == 1 && Player().IsAllowShoot(); }),
+                0);
+    }
+    EnemyController& killer = Enemy(c.enemy);
+    ASSERT_GT(FramesUntil([&] { return killer.isAttacking; }, 1800), 0) << "it never got there";
+    const int toDeath = FramesUntil([&] { return !Player().IsLive(); }, 60);
+    ASSERT_GT(toDeath, 0);
+    EXPECT_NEAR(toDeath * kDt, 0.5f, 2 * kDt) << "the player dies when he always did";
+    const auto flat = [](Vec3 v) { return Vec3(v.x, 0, v.z); };
+    const auto check = [&](const char* when) {
+      SCOPED_TRACE(when);
+      const Vec3 player = flat(Player().transform().position());
+      const Vec3 at = flat(killer.transform().position());
+      EXPECT_GE(glm::distance(at, player), 0.9f);
+      EXPECT_LT(glm::distance(at, player), EnemyController::kAttackDistance);
+      EXPECT_GT(glm::dot(flat(killer.transform().forward()), glm::normalize(player - at)), 0.9f)
+          << "it faces the player";
+      // Along the line from the player to the killer: how far the player's figure (standing, or
+      // fallen with its legs towards the killer) reaches, and where the killer's begins.
+      const Vec3 d = glm::normalize(at - player);
+      const auto reach = [&](const EnemyController* e, float sign) {
+        std::vector<MeshRenderer*> parts;
+        (e ? e->object() : Player().object()).GetComponentsInChildren(parts);
+        float extreme = sign > 0 ? -1e9f : 1e9f;
+        for (const MeshRenderer* part : parts) {
+          const Bounds b = part->worldBounds();
+          const float centre = glm::dot(flat(b.center) - player, d);
+          const float half = glm::dot(glm::abs(flat(b.extents)), glm::abs(d));
+          extreme = sign > 0 ? std::max(extreme, centre + half) : std::min(extreme, centre - half);
+        }
+        return extreme;
+      };
+      std::printf("player reaches %.3f, killer from %.3f\n", reach(nullptr, 1), reach(&killer, -1));
+      EXPECT_GT(reach(&killer, -1), reach(nullptr, 1)) << "the killer stands clear of the player";
+    };
+    check("at the fail");
+    session_->Frames(60);
+    check("a second later");
+  }
+}
+
 TEST_F(EnemyScenario, AfterAFailEveryLivingEnemyCheers) {
   PlayArena();
   EnemyController& runner = Enemy(kRunner);
