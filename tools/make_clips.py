@@ -371,7 +371,8 @@ def damaged():
 
 
 def die():
-    # Struck, the knees give, and the figure falls on its back (legs towards +Z) and stays down:
+    # Struck, the knees give, and the figure is thrown back and a little aside onto its back
+    # (legs towards +Z, clear of whoever stands in front) and stays down:
     # one knee up, an arm across the belly, the other loose at the side, head rolled aside. The
     # arms never spread wide, so a body on the floor does not read as a rig in its bind pose.
     struck = stand(Chest=(-20, 0, 0), Head=(-25, 0, 0),
@@ -382,18 +383,18 @@ def die():
                   UpperLeg_L=(-30, 0, -4), LowerLeg_L=(60, 0, 0),
                   UpperArm_R=(-35, 0, 45), UpperArm_L=(-35, 0, -45),
                   LowerArm_R=(-50, 0, 0), LowerArm_L=(-45, 0, 0))
-    falling = pose(hips=(0, -0.55, -0.15), Hips=(-50, 0, 0), Spine=(-5, 0, 0), Head=(-10, 0, 0),
+    falling = pose(hips=(0, -0.55, -0.28), Hips=(-50, 10, 0), Spine=(-5, 0, 0), Head=(-10, 0, 0),
                    UpperLeg_R=(-50, 0, 6), LowerLeg_R=(50, 0, 0),
                    UpperLeg_L=(-40, 0, -6), LowerLeg_L=(40, 0, 0),
                    UpperArm_R=(-50, 0, 40), UpperArm_L=(-45, 0, -40),
                    LowerArm_R=(-45, 0, 0), LowerArm_L=(-30, 0, 0))
-    down = pose(hips=(0, -0.8, -0.25), Hips=(-88, 0, 0), Spine=(-2, 0, 0), Head=(-8, 38, 0),
+    down = pose(hips=(0, -0.8, -0.45), Hips=(-88, 22, 0), Spine=(-2, 0, 0), Head=(-8, 38, 0),
                 UpperLeg_R=(-38, 0, 7), LowerLeg_R=(68, 0, 0), Foot_R=(5, 0, 0),
                 UpperLeg_L=(2, 0, -9), LowerLeg_L=(6, 0, 0), Foot_L=(22, 0, 0),
                 UpperArm_R=(-22, 0, -8), LowerArm_R=(-105, -35, 0), Hand_R=(0, 0, -15),
                 UpperArm_L=(6, 0, -32), LowerArm_L=(-28, 0, 0))
     bounce = dict(down)
-    bounce.update({"@hips": (0, -0.77, -0.25), "Hips": (-85, 0, 0)})
+    bounce.update({"@hips": (0, -0.77, -0.45), "Hips": (-85, 22, 0)})
     return (Clip("die", 1.3).at(0, stand()).at(0.12, struck).at(0.4, buckle)
             .at(0.75, falling).at(1.0, down).at(1.1, bounce).at(1.3, down))
 
@@ -448,8 +449,8 @@ def victory():
     # A spring into the air with both fists up, a soft landing, and the arms held high in a V
     # until the next level: it ends on its own pose rather than looping back to the first.
     ready = stand(Spine=(8, 0, 0), Head=(-5, 0, 0),
-                  UpperArm_R=(-20, 0, 25), UpperArm_L=(-20, 0, -25),
-                  LowerArm_R=(-100, 0, 0), LowerArm_L=(-100, 0, 0),
+                  UpperArm_R=(10, 0, 30), UpperArm_L=(10, 0, -30),
+                  LowerArm_R=(-70, 0, 0), LowerArm_L=(-70, 0, 0),
                   UpperLeg_R=(-30, 0, 2), LowerLeg_R=(55, 0, 0), Foot_R=(-25, 0, 0),
                   UpperLeg_L=(-30, 0, -2), LowerLeg_L=(55, 0, 0), Foot_L=(-25, 0, 0))
     up = pose(lift=0.07, Head=(-18, 0, 0), UpperArm_R=(0, 0, 155), UpperArm_L=(0, 0, -155),

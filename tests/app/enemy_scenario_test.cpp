@@ -78,6 +78,13 @@ TEST_F(EnemyScenario, OneThrownDiscKillsAnOrdinaryEnemy) {
   const int liveBefore = Stage(0).NumberEnemyLive();
   const Haptics* haptics = Haptics::Of(session_->world());
   const int64_t vibrations = haptics->vibrationCount();
+  std::vector<Color> colours;
+  {
+    std::vector<MeshRenderer*> parts;
+    statue.object().GetComponentsInChildren(parts);
+    for (const MeshRenderer* part : parts)
+      colours.push_back(part->color);
+  }
   StartLevel();
   Throw(0.5f, 0.6f);  // straight down the centre line, where the statue stands
   ASSERT_GT(FramesUntil([&] { return !statue.IsLive(); }, 240), 0) << "the disc missed";
@@ -87,11 +94,22 @@ TEST_F(EnemyScenario, OneThrownDiscKillsAnOrdinaryEnemy) {
   EXPECT_EQ(haptics->vibrationCount(), vibrations + 1);
   EXPECT_TRUE(statue.object().GetComponent<EnemyAnimition>()->isDie);
   EXPECT_EQ(Level().GetEStatusLevel(), EStatusLevel::DOING) << "unlimited shots: no fail";
+  // Dead, but still himself: the death material on the first part, and every part darkened
+  // from its own colour (the same hue, a fraction of the brightness), not one grey for all.
   std::vector<MeshRenderer*> parts;
   statue.object().GetComponentsInChildren(parts);
   ASSERT_FALSE(parts.empty());
-  for (const MeshRenderer* part : parts)
-    EXPECT_EQ(part->material.name, "enemy_dead") << part->object().Path();
+  EXPECT_EQ(parts[0]->material.name, "enemy_dead");
+  EXPECT_EQ(parts[1]->material.name, "enemy_shirt") << "the others keep their own material";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    SCOPED_TRACE(parts[i]->object().Path());
+    const Color& c = parts[i]->color;
+    const Color& was = colours[i];
+    EXPECT_LT(c.r, was.r * 0.6f);
+    EXPECT_GT(c.r, was.r * 0.3f);
+    EXPECT_LT(c.b, was.b * 0.6f);
+    EXPECT_EQ(c.a, was.a);
+  }
   session_->Frames(30);
   EXPECT_EQ(AnimatorOf(statue).currentStateName(), "die");
   EXPECT_TRUE(Enemy(kRunner).IsLive()) << "the runner was off the disc's path";
@@ -292,8 +310,16 @@ TEST_F(EnemyScenario, TheKillerStopsAtItsReachFacingThePlayerAndStaysThere) {
         }
         return extreme;
       };
-      std::printf("player reaches %.3f, killer from %.3f\n", reach(nullptr, 1), reach(&killer, -1));
-      EXPECT_GT(reach(&killer, -1), reach(nullptr, 1)) << "the killer stands clear of the player";
+      if (std::string(when) == "at the fail") {  // the blow lands, short of his middle
+        for (const char* hand : {"Model/Hips/Spine/Chest/UpperArm.L/LowerArm.L/Hand.L",
+                                 "Model/Hips/Spine/Chest/UpperArm.R/LowerArm.R/Hand.R"})
+          EXPECT_GT(glm::dot(flat(killer.object().Find(hand)->transform().position()) - player, d),
+                    0.05f)
+              << "the killer's fist goes through the player";
+      } else {
+        EXPECT_GT(reach(&killer, -1), reach(nullptr, 1))
+            << "the killer stands on the fallen player";
+      }
     };
     check("at the fail");
     session_->Frames(60);
