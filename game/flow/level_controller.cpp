@@ -13,6 +13,7 @@
 #include "game/fx/sound_manager.h"
 #include "game/shooting/bezier.h"
 #include "game/shooting/bezier_curve.h"
+#include "game/shooting/bullet_controller.h"
 #include "game/shooting/camera_controller.h"
 #include "game/shooting/player_controller.h"
 #include "game/ui/process_bar_controller.h"
@@ -141,6 +142,8 @@ void LevelController::StartLevel() {
 }
 
 void LevelController::DoneLevel() {
+  // A lost level stays lost, whatever still happens behind its lose card.
+  if (eStatusLevel == EStatusLevel::FAIL) return;
   eStatusLevel = EStatusLevel::DONE;
   if (PlayerController* player = playerController.get()) {
     player->PlayAnimVitory.Invoke();
@@ -159,6 +162,8 @@ void LevelController::ShowFxWin() {
 }
 
 void LevelController::FailLevel(EFailReason why) {
+  // A won level stays won: a disc or a hit that would fail it comes after the last enemy fell.
+  if (eStatusLevel == EStatusLevel::DONE) return;
   failReason = why;
   if (SoundManager* sound = SoundManager::Instance()) sound->StopBG();
   cs::log::Error("FailLevel");
@@ -215,7 +220,26 @@ void LevelController::Handle_Enemy_Attack_Player(const std::function<void()>& ac
 }
 
 void LevelController::Handle_DoneBlock() {
+  // The last enemy fell after the level was lost (a disc still in the air): no run, no win.
+  if (eStatusLevel == EStatusLevel::FAIL) return;
   StageTransition::Begin(*this);
+}
+
+bool LevelController::AnyDiscFlying() const {
+  const cs::SceneObject* holder = trsBullet.get();
+  if (!holder) return false;
+  for (size_t i = 0; i < holder->childCount(); ++i)
+    if (const BulletController* disc = holder->child(i)->GetComponent<BulletController>())
+      if (disc->IsFlying()) return true;
+  return false;
+}
+
+void LevelController::CheckShotsOut() {
+  if (eStatusLevel != EStatusLevel::DOING || !ShotsUsedUp() || AnyDiscFlying()) return;
+  const BlockController* stage = CurrentBlockController();
+  if (!stage || stage->IsDone()) return;
+  if (PlayerController* player = playerController.get()) player->SetIsAllowShoot(false);
+  FailLevel(EFailReason::OUT_OF_SHOTS);
 }
 
 cs::Vec3 LevelController::GetPoint(float t, const cs::Vec3& vS, const cs::Vec3& vB,

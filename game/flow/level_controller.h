@@ -6,7 +6,10 @@
 // - Creation: links itself into its player; gathers the children of `trsBlock` as stages, in
 //   child order, calling Init on each and summing their live enemies into totalEnemy.
 // - First frame: the main camera follows the player; the aim curve is fitted to stage 0.
-// - FailLevel has no guard: each call repeats the whole sequence.
+// - Results are final: a level that is DONE can no longer fail, and one that FAILED can no
+//   longer be won (no stage hand-over, no DoneLevel). A failed level's FailLevel still repeats
+//   its whole sequence on each call.
+// - The shots of a stage are out only when no disc is left in the air (CheckShotsOut).
 
 #include <cstdint>
 #include <functional>
@@ -93,6 +96,16 @@ class LevelController : public cs::Component {
   void StopMoveAllEnemy();
   void PlayerStopMove();
   void SetTimeScale(float timeScale);
+  /// The stage's shots are used up (a limit is set and CurrentShoot has reached it) and no disc
+  /// is still in the air: a stage that is still being fought is lost (OUT_OF_SHOTS). Called
+  /// whenever a disc's flight ends, after a hit that leaves an enemy alive and after a shot
+  /// that could not fly. Does nothing while any disc flies, once the stage is cleared, or once
+  /// the level has a result.
+  void CheckShotsOut();
+  /// The shots of the current stage are used up (always false without a limit).
+  bool ShotsUsedUp() const { return limitShoot != 0 && currentShoot >= limitShoot; }
+  /// A disc under the disc holder is still in the air.
+  bool AnyDiscFlying() const;
   /// Lets the first enemy that reaches the player attack; later calls do nothing.
   void Handle_Enemy_Attack_Player(const std::function<void()>& action);
   /// The current stage is cleared: move on to the next one, or win after the last.

@@ -65,13 +65,11 @@ void EnemyCollider::OnTriggerEnter(const cs::Contact& contact) {
 
   if (!level) return;
   PlayerController* player = level->GetPlayerController();
-  // An ordinary enemy's hP is never lowered by hits: this reads its authored value (0 in the
-  // shipped templates, so killing one with the last shot never fails the level).
-  if (enemy->HP() >= 1 && level->LimitShoot() != 0 &&
-      level->CurrentShoot() >= level->LimitShoot()) {
-    if (player) player->SetIsAllowShoot(false);
-    level->FailLevel(EFailReason::OUT_OF_SHOTS);
-  }
+  // A hit that leaves its enemy alive after the stage's last shot loses only once no disc is
+  // left in the air: this power disc flies on and may meet the enemy's next hit zone, or
+  // another disc may still take him. An ordinary enemy's hP is never lowered by hits: the test
+  // reads its authored value (0 in the shipped templates).
+  if (enemy->HP() >= 1 && level->ShotsUsedUp()) level->CheckShotsOut();
   if (player)
     if (BezierCurve* curve = player->object().GetComponent<BezierCurve>())
       curve->SetIsMoving(false);

@@ -93,8 +93,12 @@ void BezierCurve::OnUpdate() {
       level->StartLevel();
     return;
   }
-  if (player->IsMoving() || !player->IsAllowShoot()) return;
+  if (player->IsMoving() || !player->IsAllowShoot()) {
+    if (isAiming) EndAimWithoutThrow(*level);
+    return;
+  }
 
+  isAiming = input.held();
   if (input.held()) {
     level->SetTimeScale(kAimTimeScale);
     if (cs::SceneObject* marker = trsPoint.get()) marker->SetActive(true);
@@ -114,6 +118,13 @@ void BezierCurve::OnUpdate() {
     player->PlayAnimAttackR.Invoke();
     HidePointShow();
   }
+}
+
+void BezierCurve::EndAimWithoutThrow(LevelController& level) {
+  isAiming = false;
+  level.SetTimeScale(1);
+  if (cs::SceneObject* marker = trsPoint.get()) marker->SetActive(false);
+  HidePointShow();
 }
 
 cs::Vec3 BezierCurve::GetMousePosInWorldSpace(const cs::Vec3& mousePos) const {
@@ -164,6 +175,7 @@ void BezierCurve::IVShoot() {
     level->SetCurrentShoot(level->CurrentShoot() + 1);
     if (UIGameplayController* hud = UIManager::Gameplay())
       if (BulletLimitController* counter = hud->BulletLimit()) counter->UseBullet();
+    if (level->ShotsUsedUp()) player->SetIsAllowShoot(false);
   }
   if (BulletController* bullet = thrown->GetComponent<BulletController>()) {
     bullet->SetMBezierCurve(this);
@@ -174,6 +186,8 @@ void BezierCurve::IVShoot() {
   } else {
     world().Destroy(thrown);
     discIngame.Reset();
+    // It never flew, so no flight's end will count the shots out.
+    level->CheckShotsOut();
   }
   ClearPointShow();
 }

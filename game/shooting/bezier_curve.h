@@ -7,6 +7,14 @@
 // animation's release event (PlayerShoot) calls IVShoot, which creates the disc and hands it
 // the 15 path points (t = 0 .. 14/15; the end point is never in the path).
 //
+// When the player may no longer shoot while the finger is down (the stage was cleared, an
+// enemy attacks, the last shot is gone), the aim ends as a release without a throw would end
+// it: time scale 1, marker and dots hidden. The time scale is touched only on that one frame,
+// so a slow motion of someone else's (a dying boss) keeps its course.
+//
+// After the stage's last allowed shot the player may not shoot again until the next stage: a
+// further throw could only lose the level while a disc already in the air may still win it.
+//
 // `points` are in the player's local space; the level sets the z of p1 and p2 to fit the
 // stage. The dots are created once and reused. A held frame allocates nothing.
 
@@ -25,6 +33,7 @@ class SceneObject;
 namespace curveshot {
 
 class AutoMovePath;
+class LevelController;
 class PlayerController;
 
 class BezierCurve : public cs::Component {
@@ -47,6 +56,7 @@ class BezierCurve : public cs::Component {
   std::vector<cs::Ref<AutoMovePath>> autoPoint;  ///< the 15 dots
   std::vector<cs::Vec3> listPoints;              ///< world path of the latest drawing
   bool isMoving = false;
+  bool isAiming = false;  ///< the finger was held with the gate open on the latest frame
 
   void DescribeFields(cs::FieldVisitor& v) override;
   void DescribeState(cs::FieldVisitor& v) override;
@@ -74,6 +84,8 @@ class BezierCurve : public cs::Component {
 
  private:
   bool ReleaseOverUi() const;
+  /// Ends a held aim without a throw: time scale 1, marker and dots hidden.
+  void EndAimWithoutThrow(LevelController& level);
 };
 
 /// One dot of the aim curve: creeps along the curve at 0.2 of its length per second of game

@@ -33,6 +33,7 @@ void BulletController::DescribeState(cs::FieldVisitor& v) {
   Field(v, "trailRenderer", trailRenderer);
   Field(v, "isPower", isPower);
   Field(v, "isKilled", isKilled);
+  Field(v, "isFlying", isFlying);
 }
 
 BezierCurve* BulletController::MBezierCurve() const {
@@ -57,8 +58,7 @@ void BulletController::OnCreated() {
 }
 
 void BulletController::OnFirstFrame() {
-  PlayerController* player = playerController.get();
-  LevelController* level = player ? player->GetLevelController() : nullptr;
+  LevelController* level = Level();
   if (!level || !level->IsPower()) return;
   isPower = true;
   level->SetIsPower(false);
@@ -73,6 +73,7 @@ void BulletController::OnUpdate() {
 }
 
 void BulletController::StartMove(std::span<const cs::Vec3> waypoints) {
+  isFlying = true;
   Tweens(world())
       .MovePath(transform(), waypoints, f_SpeedMove)
       .SetResolution(kPathResolution)
@@ -80,26 +81,23 @@ void BulletController::StartMove(std::span<const cs::Vec3> waypoints) {
       .OnComplete([this] { OnPathEnd(); });
 }
 
-namespace {
-
-// A disc still in the air when an earlier one took the stage's last enemy has cost nothing: the
-// player is already on the way out (or has won), so its miss must not fail the level.
-bool StageStillFought(const LevelController& level) {
-  if (level.GetEStatusLevel() != EStatusLevel::DOING) return false;
-  const BlockController* stage = level.CurrentBlockController();
-  return stage && !stage->IsDone();
+bool BulletController::IsFlying() const {
+  return isFlying && object().activeInHierarchy();
 }
 
-}  // namespace
+LevelController* BulletController::Level() const {
+  PlayerController* player = playerController.get();
+  return player ? player->GetLevelController() : nullptr;
+}
+
+void BulletController::EndFlight() {
+  if (!isFlying) return;
+  isFlying = false;
+  if (LevelController* level = Level()) level->CheckShotsOut();
+}
 
 void BulletController::OnPathEnd() {
-  PlayerController* player = playerController.get();
-  LevelController* level = player ? player->GetLevelController() : nullptr;
-  if (level && level->LimitShoot() != 0 && !isKilled &&
-      level->CurrentShoot() >= level->LimitShoot() && StageStillFought(*level)) {
-    player->SetIsAllowShoot(false);
-    level->FailLevel(EFailReason::OUT_OF_SHOTS);
-  }
+  EndFlight();
   world().Destroy(&object());
 }
 
@@ -109,14 +107,19 @@ void BulletController::OnTriggerEnter(const cs::Contact& contact) {
   ShowFxHit();
   if (HostageController* hostage = other->GetComponent<HostageController>())
     hostage->PlayAnimDie.Invoke();
-  PlayerController* player = playerController.get();
-  if (LevelController* level = player ? player->GetLevelController() : nullptr)
-    level->FailLevel(EFailReason::HOSTAGE_HIT);
+  isFlying = false;
+  if (LevelController* level = Level()) level->FailLevel(EFailReason::HOSTAGE_HIT);
   world().Destroy(&object());
+}
+
+void BulletController::OnDisabled() {
+  // Hidden with the cleared stage's discs: it no longer counts as in the air.
+  isFlying = false;
 }
 
 void BulletController::Die() {
   if (BezierCurve* curve = bezierCurve.get()) curve->SetIsMoving(false);
+  EndFlight();
   world().Destroy(&object());
 }
 

@@ -3,8 +3,11 @@
 // tween of f_SpeedMove seconds of game time, tagged with the disc), spins its first child by
 // f_SpeedRotate degrees per frame, and ends at its path's end, on Die(), or on a hostage.
 //
-// At the path's end, when the stage limits shots, this disc hit no enemy and the shots are used
-// up, the level fails. Touching a hostage kills it and fails the level at once.
+// The shots of a stage are out only once no disc is left in the air: when a flight ends (at the
+// path's end or by Die) the level checks whether the used-up shots leave the stage unwon
+// (LevelController::CheckShotsOut). A disc still flying may yet take the last enemy, so a hit
+// that leaves an enemy alive decides nothing on its own. Touching a hostage kills it and fails
+// the level at once.
 
 #include <span>
 
@@ -18,6 +21,7 @@ class TrailRenderer;
 namespace curveshot {
 
 class BezierCurve;
+class LevelController;
 class PlayerController;
 
 class BulletController : public cs::Component {
@@ -34,6 +38,7 @@ class BulletController : public cs::Component {
   cs::Ref<cs::TrailRenderer> trailRenderer;
   bool isPower = true;  ///< every disc flies on through enemies, walls and balls
   bool isKilled = false;
+  bool isFlying = false;  ///< between StartMove and the end of the flight (path end, Die, hostage)
 
   void DescribeFields(cs::FieldVisitor& v) override;
   void DescribeState(cs::FieldVisitor& v) override;
@@ -46,6 +51,8 @@ class BulletController : public cs::Component {
   void SetIsPower(bool value) { isPower = value; }
   bool IsKilled() const { return isKilled; }
   void SetIsKilled(bool value) { isKilled = value; }
+  /// In the air: its flight started and has not ended, and it is still shown.
+  bool IsFlying() const;
 
   void StartMove(std::span<const cs::Vec3> waypoints);
   /// Clears the thrower's IsMoving and destroys the disc at the end of the frame.
@@ -60,9 +67,13 @@ class BulletController : public cs::Component {
   void OnFirstFrame() override;
   void OnUpdate() override;
   void OnTriggerEnter(const cs::Contact& contact) override;
+  void OnDisabled() override;
 
  private:
+  LevelController* Level() const;
   void OnPathEnd();
+  /// The flight is over (however it ended): the level may now count the shots out.
+  void EndFlight();
 };
 
 /// On the player's animated model: the throwing clip's "Shoot" event asks the aim curve to throw.

@@ -60,6 +60,74 @@ inline std::vector<bool> RestLevels(const std::vector<LevelFacts>& levels) {
   return rest;
 }
 
+/// A level with at least one boss on any stage.
+inline bool HasBoss(const LevelFacts& level) {
+  for (const StageFacts& s : level.stages)
+    if (!s.bossHp.empty()) return true;
+  return false;
+}
+
+/// The mean score of the levels numbered first..last that are not rests; 0 when there is none.
+inline double MeanOfPlayed(const std::vector<LevelFacts>& levels, const std::vector<bool>& rest,
+                           int first, int last) {
+  double sum = 0;
+  int n = 0;
+  for (size_t i = 0; i < levels.size(); ++i)
+    if (levels[i].number >= first && levels[i].number <= last && !rest[i]) {
+      sum += Score(levels[i]);
+      ++n;
+    }
+  return n ? sum / n : 0;
+}
+
+/// How the campaign must climb, as sentences naming what breaks it (none when it climbs): the
+/// played (non-rest) levels 21-30 average at least 1.5 times levels 1-10, levels 11-20 lie
+/// between the two, every boss level scores at least its neighbours' mean, and the last level
+/// scores above every other. Only checked on a campaign of 30 levels or more.
+inline std::vector<std::string> ClimbProblems(const std::vector<LevelFacts>& levels) {
+  std::vector<std::string> problems;
+  if (levels.size() < 30) return problems;
+  const std::vector<bool> rest = RestLevels(levels);
+  const double early = MeanOfPlayed(levels, rest, 1, 10);
+  const double middle = MeanOfPlayed(levels, rest, 11, 20);
+  const double late = MeanOfPlayed(levels, rest, 21, 30);
+  char line[160];
+  if (late < 1.5 * early) {
+    std::snprintf(line, sizeof line,
+                  "levels 21-30 average %.2f, under 1.5 times levels 1-10 (%.2f)", late, early);
+    problems.push_back(line);
+  }
+  if (middle < early || middle > late) {
+    std::snprintf(line, sizeof line,
+                  "levels 11-20 average %.2f, not between levels 1-10 (%.2f) and 21-30 (%.2f)",
+                  middle, early, late);
+    problems.push_back(line);
+  }
+  for (size_t i = 0; i < levels.size(); ++i) {
+    if (!HasBoss(levels[i])) continue;
+    double sum = 0;
+    int n = 0;
+    for (size_t j : {i - 1, i + 1})
+      if (j < levels.size()) {
+        sum += Score(levels[j]);
+        ++n;
+      }
+    if (n && Score(levels[i]) < sum / n) {
+      std::snprintf(line, sizeof line, "boss level %d scores %d, under its neighbours' mean %.1f",
+                    levels[i].number, Score(levels[i]), sum / n);
+      problems.push_back(line);
+    }
+  }
+  const LevelFacts& last = levels.back();
+  for (size_t i = 0; i + 1 < levels.size(); ++i)
+    if (Score(levels[i]) >= Score(last)) {
+      std::snprintf(line, sizeof line, "level %d scores %d, not under the last level's %d",
+                    levels[i].number, Score(levels[i]), Score(last));
+      problems.push_back(line);
+    }
+  return problems;
+}
+
 namespace table_detail {
 
 // Per-stage values joined with " / ".
@@ -151,7 +219,15 @@ inline std::string RenderCampaignTable(const std::vector<LevelFacts>& levels) {
     out += label + (score > 0 ? " " + std::string(static_cast<size_t>(score), '#') : "") +
            (rest[i] ? "  rest" : "") + "\n";
   }
-  return out + "```\n";
+  out += "```\n";
+  if (levels.size() < 30) return out;
+  char means[200];
+  std::snprintf(means, sizeof means,
+                "\nMean score of the levels that are not rests: %.2f for levels 1-10, %.2f for "
+                "11-20, %.2f for 21-30.\n",
+                MeanOfPlayed(levels, rest, 1, 10), MeanOfPlayed(levels, rest, 11, 20),
+                MeanOfPlayed(levels, rest, 21, 30));
+  return out + means;
 }
 
 }  // namespace cs::app

@@ -129,6 +129,9 @@ class CampaignTable : public CampaignSolver {
         levels.back().stages[k].wins = StageWins(content, level, static_cast<int>(k));
     }
     fs::remove_all(content);
+    if (only.empty())
+      for (const std::string& problem : ClimbProblems(levels))
+        ADD_FAILURE() << "the campaign does not climb: " << problem;
     return RenderCampaignTable(levels);
   }
 };
@@ -235,6 +238,48 @@ TEST(CampaignTableText, ScoresCountTheLosingChoicesAndRestLevelsDipBelowBothNeig
       scores.push_back(Score(level));
     EXPECT_EQ(scores, c.scores);
     EXPECT_EQ(RestLevels(levels), c.rest);
+  }
+}
+
+// The climb, on made-up campaigns of 30 levels: each rule broken alone is named.
+TEST(CampaignTableText, TheClimbNamesEachRuleItBreaks) {
+  // Scores 2 (1-10), 4 (11-20), 6 (21-30), level 30 at 9; level 5 a boss at 2 beside 2s.
+  auto campaign = [](auto score) {
+    std::vector<LevelFacts> levels;
+    for (int n = 1; n <= 30; ++n)
+      levels.push_back(Made(n, {kFanSize - score(n)}));
+    levels[4].stages[0].bossHp = {4};
+    return levels;
+  };
+  auto climbs = [](int n) { return n == 30 ? 9 : n <= 10 ? 2 : n <= 20 ? 4 : 6; };
+  EXPECT_EQ(ClimbProblems(campaign(climbs)), std::vector<std::string>{});
+  struct Case {
+    int (*score)(int);
+    const char* named;
+  };
+  const Case cases[] = {
+      {[](int n) { return n == 30   ? 9
+                          : n <= 10 ? 2
+                          : n <= 20 ? 2
+                                    : 2; }, "under 1.5 times"},
+      {[](int n) { return n == 30   ? 9
+                          : n <= 10 ? 2
+                          : n <= 20 ? 7
+                                    : 6; }, "not between"},
+      {[](int n) {
+         return n == 5 ? 1 : n == 30 ? 9 : n <= 10 ? 2 : n <= 20 ? 4 : 6;
+       },
+       "boss level 5"},
+      {[](int n) { return n == 30   ? 6
+                          : n <= 10 ? 2
+                          : n <= 20 ? 4
+                                    : 6; }, "not under the last"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> problems = ClimbProblems(campaign(c.score));
+    ASSERT_EQ(problems.size(), std::string(c.named) == "not under the last" ? 9u : 1u)
+        << c.named << ": " << ::testing::PrintToString(problems);
+    EXPECT_NE(problems[0].find(c.named), std::string::npos) << problems[0];
   }
 }
 

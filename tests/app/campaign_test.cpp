@@ -14,11 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "app/level_check.h"
+#include "game/ui/result_screens.h"
 #include "tests/app/campaign_solver.h"
 
 namespace cs::app {
@@ -80,6 +85,86 @@ TEST_F(CampaignTest, EveryShippedLevelCanBeWonByAimingWell) {
     session_->Frames(200);
     EXPECT_TRUE(UIManager::Instance()->UIWin()->object().activeSelf()) << level;
   }
+}
+
+// The index of the last stage of the current level that holds a boss; -1 when none does.
+int LastBossStage(const curveshot::LevelController& level) {
+  int last = -1;
+  for (size_t k = 0; k < level.arrBlock.size(); ++k)
+    if (const SceneObject* enemies = level.arrBlock[k]->TrsEnemy())
+      for (size_t i = 0; i < enemies->childCount(); ++i)
+        if (const auto* e = enemies->child(i)->GetComponent<EnemyController>();
+            e && e->EEnemyType() == curveshot::EEnemy::BOSS)
+          last = static_cast<int>(k);
+  return last;
+}
+
+// Sets the shot limit of stage `stage` of the level file `file` (a stage is a plain node under
+// the root's "Blocks").
+void SetStageLimit(const fs::path& file, int stage, int limit) {
+  std::ifstream in(file);
+  nlohmann::json level = nlohmann::json::parse(in);
+  for (nlohmann::json& child : level["root"]["children"])
+    if (child.value("name", "") == "Blocks")
+      for (nlohmann::json& component : child["children"][static_cast<size_t>(stage)]["components"])
+        if (component["type"] == "BlockController") component["fields"]["limitShoot"] = limit;
+  std::ofstream(file) << level.dump(1) << "\n";
+}
+
+// The boss levels, with the boss stage's limit cut to exactly the discs the solver needs there:
+// its last allowed disc takes the boss (often through a first hit zone that leaves him alive, or
+// with an earlier disc still in the air). That wins, and only the win card shows. With
+// CURVESHOT_LAST_DISC_DIR=DIR the edited content and each level's touches are kept in DIR.
+TEST_F(CampaignTest, TheLastAllowedDiscTakingTheBossWinsWithTheWinCardAlone) {
+#ifdef CS_CAMPAIGN_SANITIZED
+  // Two plays of each boss level; the rule itself is the scenario tests' (which the sanitizers
+  // run) and these levels' content is the release run's to check.
+  GTEST_SKIP() << "content check, release run only";
+#endif
+  const LevelCheck check = CheckShippedLevels(DefaultContentDir());
+  const char* keep = std::getenv("CURVESHOT_LAST_DISC_DIR");
+  const fs::path content =
+      keep ? fs::path(keep) / "content"
+           : fs::temp_directory_path() / ("curveshot-last-disc-" + std::to_string(::getpid()));
+  fs::remove_all(content);
+  fs::create_directories(content.parent_path());
+  fs::copy(DefaultContentDir(), content, fs::copy_options::recursive);
+  int bossLevels = 0;
+  for (const std::string& level : LevelsToPlay(check)) {
+    SCOPED_TRACE(level);
+    TearDown();
+    SetUp();
+    GameSession::Config config;
+    config.levels = {level};
+    Play(config);
+    const int stage = LastBossStage(Level());
+    if (stage < 0) continue;
+    ++bossLevels;
+    Record record;
+    {
+      LogCapture log;
+      ASSERT_EQ(Solve(record), "") << record.Summary();
+    }
+    const int needed = record.throws[static_cast<size_t>(stage)];
+    SetStageLimit(content / level, stage, needed);
+
+    TearDown();
+    SetUp();
+    config.contentDir = content.string();
+    if (keep) config.scriptPath = (fs::path(keep) / fs::path(level).stem()).string() + ".txt";
+    Play(config);
+    LogCapture log;
+    Record again;
+    EXPECT_EQ(Solve(again), "") << "limit " << needed << " on stage " << stage + 1 << "; "
+                                << again.Summary();
+    EXPECT_EQ(Level().CurrentShoot(), needed) << "the boss fell to the last allowed disc";
+    session_->Frames(200);
+    EXPECT_EQ(Level().GetEStatusLevel(), EStatusLevel::DONE);
+    EXPECT_TRUE(UIManager::Instance()->UIWin()->object().activeSelf());
+    EXPECT_FALSE(UIManager::Instance()->UILose()->object().activeSelf());
+  }
+  if (!keep) fs::remove_all(content);
+  EXPECT_GT(bossLevels, 0);
 }
 
 // Each way of losing that a level offers does lose it: standing still lets the enemies through,

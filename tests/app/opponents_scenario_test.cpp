@@ -77,6 +77,36 @@ class OpponentsScenario : public GameScenario {
   }
   bool LoseShown() const { return UIManager::Instance()->UILose()->object().activeSelf(); }
 
+  bool WinShown() const { return UIManager::Instance()->UIWin()->object().activeSelf(); }
+
+  // What the level went through, frame by frame, until it has a result and its card is up.
+  struct Outcome {
+    bool failed = false, won = false, loseShown = false, winShown = false;
+  };
+  Outcome PlayOut(int frames = 900) {
+    Outcome seen;
+    for (int i = 0; i < frames; ++i) {
+      session_->Frame();
+      seen.failed |= Level().GetEStatusLevel() == EStatusLevel::FAIL;
+      seen.won |= Level().GetEStatusLevel() == EStatusLevel::DONE;
+      seen.loseShown |= LoseShown();
+      seen.winShown |= WinShown();
+    }
+    return seen;
+  }
+
+  // Throws at `first` and at `second`, the second disc leaving before the first one lands.
+  void TwoInTheAir(const Vec3& first, const Vec3& second) {
+    Release(AimAt(session_->world(), Curve(), first));
+    ASSERT_GT(FramesUntilDisc(), 0);
+    Release(AimAt(session_->world(), Curve(), second));
+    ASSERT_GT(FramesUntil([&] { return Discs().size() == 2; }, 60), 0)
+        << "both discs in the air at once";
+  }
+  Vec3 ChestOf(const std::string& path) const {
+    return Named(path).transform().position() + Vec3(0, kChest, 0);
+  }
+
   void ClearStageZero() {
     ThrowAtChest(Named("Blocks/Stage 0/Enemies/Grunt"));
     ASSERT_GT(FramesUntil([&] { return Level().CurrentBlock() == 1 && Landed(); }), 0);
@@ -185,6 +215,60 @@ TEST_F(OpponentsScenario, EachWayOfLosingFailsTheLevelAndShowsTheLoseScreen) {
     EXPECT_TRUE(log.Contains(LogLevel::kError, "FailLevel"));
     EXPECT_TRUE(LoseShown());
     EXPECT_EQ(session_->world().time().timeScale(), 1.0f);
+  }
+}
+
+// A result is final and only its own card shows: the last disc taking the boss wins, even when
+// its first hit zone leaves him alive or another disc is still in the air when the shots are
+// counted out; a level lost while a disc flies on to the last enemy stays lost.
+TEST_F(OpponentsScenario, ALevelEndsInOneResultWithOnlyItsCard) {
+  struct Case {
+    const char* name;
+    const char* level;
+    curveshot::EFailReason lost;  ///< NONE: the level is won
+    void (*play)(OpponentsScenario&);
+  };
+  using curveshot::EFailReason;
+  const Case cases[] = {
+      {"the last allowed disc kills the boss through two hit zones", "boss_last_disc",
+       EFailReason::NONE,
+       [](OpponentsScenario& t) {
+         t.ClearStageZero();
+         t.Release(AimAt(t.session_->world(), t.Curve(), t.ChestOf("Blocks/Stage 1/Enemies/Boss")));
+       }},
+      {"two discs in the air take the boss with the last allowed shot", "boss_two_discs",
+       EFailReason::NONE,
+       [](OpponentsScenario& t) {
+         t.ClearStageZero();
+         const Vec3 boss = t.ChestOf("Blocks/Stage 1/Enemies/Boss");
+         t.TwoInTheAir(boss, boss);
+       }},
+      {"the boss survives the last allowed disc", "boss_last_shot", EFailReason::OUT_OF_SHOTS,
+       [](OpponentsScenario& t) {
+         t.ClearStageZero();
+         t.ThrowAtChest(t.Named("Blocks/Stage 1/Enemies/Boss"));
+       }},
+      {"a hostage is hit while a second disc flies on to the last enemy", "hostage_beside",
+       EFailReason::HOSTAGE_HIT,
+       [](OpponentsScenario& t) {
+         t.TwoInTheAir(t.ChestOf("Blocks/Stage 0/Hostages/Hostage"),
+                       t.ChestOf("Blocks/Stage 0/Enemies/Grunt"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    PlayTestLevels({c.level});
+    StartLevel();
+    c.play(*this);
+    const bool wins = c.lost == EFailReason::NONE;
+    const Outcome seen = PlayOut();
+    EXPECT_EQ(seen.won, wins);
+    EXPECT_EQ(seen.failed, !wins);
+    EXPECT_EQ(seen.winShown, wins);
+    EXPECT_EQ(seen.loseShown, !wins);
+    EXPECT_EQ(Level().FailReason(), c.lost);
   }
 }
 

@@ -79,6 +79,29 @@ TEST_F(StageTransitionTest, RunsOutHopsOntoTheNextStageAndFightsItInBossBattleMo
   EXPECT_TRUE(PlayerAnimator().GetBool("idle"));
 }
 
+// The finger is down when the stage is cleared: the aim ends there as a release without a throw
+// would end it (no slow motion through the run and the hop, marker and dots hidden), and
+// lifting the finger during the move throws nothing.
+TEST_F(StageTransitionTest, AFingerHeldAtTheLastKillEndsTheAimWithoutAThrow) {
+  PlayTestLevels({"quiet"});
+  StartLevel();
+  session_->Down(0.5f, 0.6f);
+  session_->Frames(5);
+  ASSERT_EQ(session_->world().time().timeScale(), 0.5f);
+  ClearStage(0);
+  session_->Frame();
+  EXPECT_EQ(session_->world().time().timeScale(), 1.0f);
+  EXPECT_EQ(ActiveDots(), 0);
+  EXPECT_FALSE(Curve().trsPoint->activeSelf());
+  ASSERT_GT(FramesUntil([&] { return Player().IsMoving(); }), 0);
+  EXPECT_EQ(session_->world().time().timeScale(), 1.0f);
+  session_->Up();
+  session_->Frames(5);
+  EXPECT_TRUE(Discs().empty());
+  EXPECT_GT(FramesUntil([&] { return Player().IsAllowShoot(); }), 0);
+  EXPECT_EQ(Discs().size(), 0u) << "the lift during the move threw nothing";
+}
+
 TEST_F(StageTransitionTest, AFailDuringTheRunStopsThePlayerAtOnceAndNothingLaterHappens) {
   PlayTestLevels({"quiet"});
   StartLevel();

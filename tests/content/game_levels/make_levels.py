@@ -115,6 +115,18 @@ LEVELS = {
         stage(0, enemies=[enemy("Grunt", 0, 2)]),
         stage(1, enemies=[boss("Boss", 0, 2, hP=6, damageChest=2, damageHand=1)], limit=1),
     ]),
+    # The boss stage allows one shot, and one disc through the boss kills him (chest 2 and a hand
+    # 1): its first hit zone leaves him alive, the next one kills him, and that wins.
+    "boss_last_disc": level("Boss Last Disc", [
+        stage(0, enemies=[enemy("Grunt", 0, 2)]),
+        stage(1, enemies=[boss("Boss", 0, 2, hP=3, damageChest=2, damageHand=1)], limit=1),
+    ]),
+    # Two shots for a boss far off that takes two discs: both are in the air before the first
+    # one hits, so the first hit comes with the shots used up and the second disc still flying.
+    "boss_two_discs": level("Boss Two Discs", [
+        stage(0, enemies=[enemy("Grunt", 0, 2)]),
+        stage(1, enemies=[boss("Boss", 0, 6, hP=6, damageChest=2, damageHand=1)], limit=2),
+    ]),
     # A drum with a hostage and an enemy in its radius, and an enemy far off.
     "drum_hostage": level("Drum Hostage", [
         stage(0, enemies=[enemy("Near", -1.2, 0.8), enemy("Far", 0, 6)],
