@@ -447,7 +447,10 @@ def boss_attack():
 
 def victory():
     # A spring into the air with both fists up, a soft landing, and the arms held high in a V
-    # until the next level: it ends on its own pose rather than looping back to the first.
+    # until the next level: it ends on its own pose rather than looping back to the first. Held
+    # still, and short: the hit zones on a cheering enemy's hands come to rest within a second
+    # and a half of the lose screen, and stay so (a physics proxy that rests and then moves again
+    # is re-filed by the broadphase, which allocates).
     ready = stand(Spine=(8, 0, 0), Head=(-5, 0, 0),
                   UpperArm_R=(10, 0, 30), UpperArm_L=(10, 0, -30),
                   LowerArm_R=(-70, 0, 0), LowerArm_L=(-70, 0, 0),
@@ -461,25 +464,31 @@ def victory():
                 LowerArm_R=(-35, 0, 0), LowerArm_L=(-35, 0, 0),
                 UpperLeg_R=(-18, 0, 3), LowerLeg_R=(32, 0, 0), Foot_R=(-14, 0, 0),
                 UpperLeg_L=(-18, 0, -3), LowerLeg_L=(32, 0, 0), Foot_L=(-14, 0, 0))
-    held = pose(lift=0, Spine=(-4, 0, 0), Chest=(-4, 0, 0), Head=(-14, 0, 0),
+    return (Clip("victory", 0.8).at(0, stand()).at(0.16, ready).at(0.34, up).at(0.52, land)
+            .at(0.8, arms_high()))
+
+
+def arms_high():
+    """The victory's last pose."""
+    return pose(lift=0, Spine=(-4, 0, 0), Chest=(-4, 0, 0), Head=(-14, 0, 0),
                 UpperArm_R=(0, 0, 148), UpperArm_L=(0, 0, -148),
                 LowerArm_R=(-22, 0, 0), LowerArm_L=(-22, 0, 0),
                 UpperLeg_R=(0, 0, 6), UpperLeg_L=(0, 0, -6))
-    return (Clip("victory", 1.0).at(0, stand()).at(0.2, ready).at(0.42, up).at(0.65, land)
-            .at(1.0, held))
 
 
 def cheer():
     # The other cheer an enemy may pick: a fist pumped twice, then held high, the other hand
     # clenched at the side.
-    def fist(high):
-        return stand(Spine=(-3, 6, 0), Chest=(-4, 8, 0), Head=(-12, -6, 0),
-                     UpperArm_R=(0, 0, 165 if high else 120),
-                     LowerArm_R=(-15 if high else -70, 0, 0),
-                     UpperArm_L=(-15, 0, -14), LowerArm_L=(-75, 0, 0),
-                     UpperLeg_R=(-6, 0, 5), UpperLeg_L=(4, 0, -6))
-    return (Clip("cheer", 1.0).at(0, stand()).at(0.2, fist(False)).at(0.38, fist(True))
-            .at(0.56, fist(False)).at(0.74, fist(True)).at(1.0, fist(True)))
+    return (Clip("cheer", 0.8).at(0, stand()).at(0.16, fist(False)).at(0.3, fist(True))
+            .at(0.44, fist(False)).at(0.58, fist(True)).at(0.8, fist(True)))
+
+
+def fist(high):
+    """The cheer's fist, pumped (`high` False) or held up."""
+    return stand(Spine=(-3, 6, 0), Chest=(-4, 8, 0), Head=(-12, -6, 0),
+                 UpperArm_R=(0, 0, 165 if high else 120), LowerArm_R=(-15 if high else -70, 0, 0),
+                 UpperArm_L=(-15, 0, -14), LowerArm_L=(-75, 0, 0),
+                 UpperLeg_R=(-6, 0, 5), UpperLeg_L=(4, 0, -6))
 
 
 def jump():
@@ -550,8 +559,8 @@ def idle_tied():
             .at(1.2, bound(0, 0, -2, 45)).at(1.8, bound(15, -4, 2, 40)).at(2.4, rest))
 
 
-CLIPS = [idle, run, throw_right, throw_left, damaged, die, attack, boss_attack, victory, cheer, jump, stunned,
-         hand_hit, idle_tied]
+CLIPS = [idle, run, throw_right, throw_left, damaged, die, attack, boss_attack, victory, cheer,
+         jump, stunned, hand_hit, idle_tied]
 
 # ---- Output ----------------------------------------------------------------------------------
 

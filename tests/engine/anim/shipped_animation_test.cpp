@@ -276,8 +276,9 @@ TEST(ShippedAnimation, TheGamesHookSequencesReachTheExpectedStates) {
        {{enemyRun, 0.5, "run"},
         {[](Animator& a) { a.SetTrigger("attackR"), a.SetBool("run", false); }, 0.5, "attack"},
         {none, 1.5, "attack"},
-        {trigger("victory"), 1.0, "victory"},
-        {[](Animator& a) { a.SetInteger("cheer", 1); }, 1.5, "victory_fist"}}},
+        {trigger("victory"), 2.0, "victory"},
+        {trigger("victory"), 0.5, "victory"},  // the fail stops everyone again: no new cheer
+        {[](Animator& a) { a.SetInteger("cheer", 1); }, 2.5, "victory_fist"}}},
       {"boss: the same states, his own blow",
        "boss",
        "idle",
