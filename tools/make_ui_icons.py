@@ -7,9 +7,11 @@ switch's track and knob); coin, a gold coin with a rim.
 HUD and result screens: panel, a white rounded square that images tint and draw nine-sliced
 (plates, cards; corners 36 px, slice border 40); button, the same with a darker lip along its
 bottom edge (slice border 40, 40, 40, 50); circle, a white disc for the level badges; disc, the
-shot icon, the thrown gold disc seen from above at a tilt, outlined in ink so it reads on any
-scenery; sound_on/sound_off and haptic_on/haptic_off, the main menu's round-cornered switches
-(a speaker and a phone, white on teal when on, crossed out on slate when off).
+shot icon, the thrown gold disc side on in flight with speed streaks behind it, outlined in
+ink so it reads on any scenery (and not as the coin); sound_on/sound_off and
+haptic_on/haptic_off, the main menu's round-cornered switches (a speaker and a phone, white on
+teal when on, crossed out on slate when off); settings, the main menu's settings button, a white
+gear on orange, the colour of the panel it opens.
 Colours are the palette's (content/README.md). Pure Python (zlib + struct), 4x4 supersampled
 edges, so it runs on a bare machine; the files are committed, and `--check` proves they still
 match this script:
@@ -17,6 +19,7 @@ match this script:
     python3 tools/make_ui_icons.py --check    # exit 1 if a committed sprite differs
 """
 import argparse
+import math
 import os
 import struct
 import sys
@@ -30,6 +33,7 @@ INK = (23, 28, 51)
 GOLD = (255, 204, 56)
 GOLD_DARK = (214, 150, 30)
 GOLD_LIGHT = (255, 232, 150)
+ORANGE = (255, 148, 41)
 TEAL = (38, 186, 150)
 SLATE = (74, 84, 108)
 WHITE = (255, 255, 255)
@@ -172,16 +176,34 @@ def circle():
     return shape(128, 128, ellipse(64, 64, 63, 63), lambda x, y: WHITE)
 
 
+def rotated(shape_, cx, cy, degrees):
+    """The shape turned by `degrees` (clockwise on screen) about (cx, cy)."""
+    c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
+
+    def inside(x, y):
+        dx, dy = x - cx, y - cy
+        return shape_(cx + dx * c + dy * s, cy - dx * s + dy * c)
+
+    return inside
+
+
 def disc():
-    # The top face and, 9 px lower, the bottom face: their union is the disc's body, its lower
-    # band the rim in shade. An ink outline all round, a light ring and a hub on the top face.
-    top = ellipse(48, 42, 40, 24)
-    body = union(top, ellipse(48, 51, 40, 24), convex([(8, 42), (88, 42), (88, 51), (8, 51)]))
-    outline = union(ellipse(48, 42, 45, 29), ellipse(48, 51, 45, 29),
-                    convex([(3, 42), (93, 42), (93, 51), (3, 51)]))
-    ring = minus(ellipse(48, 42, 30, 17), ellipse(48, 42, 25, 14))
-    return layers(96, 96, [(outline, INK), (body, GOLD_DARK), (top, GOLD), (ring, GOLD_LIGHT),
-                           (ellipse(48, 42, 10, 6), GOLD_DARK)])
+    # The thrown disc side on, in flight: a domed top over a flat rim, tilted up into its flight,
+    # with speed streaks trailing behind it. Side on and streaked, it cannot pass for the coin
+    # (a flat round face), which is what the shot counter's icon was mistaken for.
+    cx, cy, tilt = 58, 50, -14
+    dome = minus(ellipse(cx, cy + 2, 30, 20), convex([(0, cy + 2), (96, cy + 2), (96, 96), (0, 96)]))
+    rim = ellipse(cx, cy + 3, 34, 7)
+    body = rotated(union(dome, rim), cx, cy, tilt)
+    upper = convex([(0, cy + 3), (0, 0), (96, 0), (96, cy + 3)])
+    outline = rotated(union(lambda x, y: ellipse(cx, cy + 2, 35, 25)(x, y) and upper(x, y),
+                            ellipse(cx, cy + 3, 39, 11)), cx, cy, tilt)
+    shine = rotated(minus(ellipse(cx - 6, cy - 8, 14, 6), ellipse(cx - 4, cy - 5, 14, 6)),
+                    cx, cy, tilt)
+    band = rotated(minus(rim, ellipse(cx, cy + 1, 34, 6)), cx, cy, tilt)
+    streaks = union(segment(6, 38, 20, 36, 6), segment(4, 54, 22, 52, 6), segment(10, 70, 22, 68, 6))
+    return layers(96, 96, [(streaks, GOLD_LIGHT), (outline, INK), (body, GOLD),
+                           (band, GOLD_DARK), (shine, GOLD_LIGHT)])
 
 
 def switch_button(colour, glyph):
@@ -221,6 +243,23 @@ def phone():
 def buzz():
     return union(segment(52, 74, 52, 114, 10), segment(34, 84, 34, 104, 10),
                  segment(148, 74, 148, 114, 10), segment(166, 84, 166, 104, 10))
+
+
+def gear():
+    # Eight square teeth round a wheel with a hole, centred on the button's face.
+    cx, cy = 100, 93
+
+    def inside(x, y):
+        dx, dy = x - cx, y - cy
+        r = math.hypot(dx, dy)
+        if r <= 15 or r > 54:
+            return False
+        if r <= 40:
+            return True
+        angle = math.atan2(dy, dx) % (math.pi / 4) - math.pi / 8
+        return abs(r * math.sin(angle)) <= 10
+
+    return inside
 
 
 def slash():
@@ -263,6 +302,7 @@ def outputs():
     files["haptic_off.png"] = png(
         switch_button(SLATE, minus(union(phone(), slash()),
                                    minus(segment(44, 40, 156, 148, 30), slash()))), 200, 200)
+    files["settings.png"] = png(switch_button(ORANGE, gear()), 200, 200)
     return files
 
 

@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_image.h"
 
 namespace curveshot {
 
@@ -14,6 +15,9 @@ void SlidingSwitch::DescribeFields(cs::FieldVisitor& v) {
   Field(v, "_scrollRect", _scrollRect);
   Field(v, "_deltaScroll", _deltaScroll);
   Field(v, "_timeScroll", _timeScroll);
+  Field(v, "_imgTrack", _imgTrack);
+  Field(v, "_colorOn", _colorOn);
+  Field(v, "_colorOff", _colorOff);
 }
 
 void SlidingSwitch::DescribeState(cs::FieldVisitor& v) {
@@ -35,11 +39,13 @@ void SlidingSwitch::OnFirstFrame() {
   if (const cs::RectTransform* knob = _scrollRect.get()) _initPos = knob->anchoredPosition3D();
   _isOn = ReadSetting(_isOn);
   MoveKnob(_isOn ? _initPos.x : _initPos.x - _deltaScroll, 0);
+  TintTrack(0);
 }
 
 void SlidingSwitch::ClickMe() {
   MoveKnob(_isOn ? _initPos.x - _deltaScroll : _initPos.x, _timeScroll);
   _isOn = !_isOn;
+  TintTrack(_timeScroll);
   WriteSetting(_isOn);
 }
 
@@ -55,6 +61,19 @@ void SlidingSwitch::MoveKnob(float x, float seconds) {
           },
           x, seconds)
       .SetTarget(*knob);
+}
+
+void SlidingSwitch::TintTrack(float seconds) {
+  cs::UiImage* track = _imgTrack.get();
+  if (!track) return;
+  cs::TweenSystem& tweens = cs::Tweens(world());
+  tweens.KillTarget(*track);  // a quick second click turns back from where the colour is
+  const cs::Color& colour = _isOn ? _colorOn : _colorOff;
+  if (seconds <= 0) {
+    track->color = colour;
+    return;
+  }
+  tweens.Tint(*track, colour, seconds);
 }
 
 }  // namespace curveshot

@@ -8,10 +8,12 @@
 #include "game/ui/manager_ui.h"
 #include "game/ui/money_label.h"
 #include "game/ui/panel_base.h"
+#include "game/ui/panel_button.h"
 #include "game/ui/process_bar_controller.h"
 #include "game/ui/process_bar_marks.h"
 #include "game/ui/reduced_motion_switch.h"
 #include "game/ui/result_screens.h"
+#include "game/ui/start_cue.h"
 #include "game/ui/toggles.h"
 #include "game/ui/ui_all_game.h"
 #include "game/ui/ui_element_anim.h"
@@ -50,6 +52,8 @@ void RegisterUiComponents(cs::ComponentRegistry& registry) {
   registry.Register<HudDimmer>();
   registry.Register<UIWinController>();
   registry.Register<UILoseController>();
+  registry.Register<StartCue>();
+  registry.Register<PanelButton>();
 }
 
 }  // namespace curveshot

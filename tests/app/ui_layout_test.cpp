@@ -18,12 +18,17 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "game/ui/bullet_limit_controller.h"
+#include "game/ui/manager_ui.h"
+#include "game/ui/panel_base.h"
 #include "game/ui/result_screens.h"
 #include "game_fixture.h"
 
 namespace cs::app {
 namespace {
 
+using curveshot::ManagerUI;
+using curveshot::PanelBase;
+using curveshot::TypePanelUI;
 using curveshot::UILoseController;
 using curveshot::UIWinController;
 
@@ -109,12 +114,23 @@ class UiLayoutTest : public GameScenario {
         << where_ << "the button " << Describe(action) << " reaches above the bottom 15%";
   }
 
+  // A tap at the centre of an object's rectangle.
+  void Tap(const SceneObject& o) {
+    const Vec2 at = o.GetComponent<RectTransform>()->screenRect().center() /
+                    session_->world().input().screenSize();
+    session_->Down(at.x, at.y);
+    session_->Frame();
+    session_->Up();
+    session_->Frame();
+  }
+
   void Expect(const std::vector<std::string>& problems) {
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
   }
 
-  // Plays the five screens at `shape`: the main menu, a normal battle, a boss battle with the
-  // most shot icons, the win screen, and (after NEXT and a new start) the lose screen.
+  // Plays the screens at `shape`: the main menu, its settings panel (opened by a tap on the
+  // menu's settings button), a normal battle, a boss battle with the most shot icons, the win
+  // screen, the new level waiting for its start tap after NEXT, and the lose screen.
   void PlayEveryScreen(const Shape& shape) {
     GameSession::Config config;
     config.screen = shape.screen;
@@ -124,6 +140,20 @@ class UiLayoutTest : public GameScenario {
     Play(config);
     session_->Frames(3);
     Expect(Check(shape, "main menu"));
+
+    const SceneObject* settingsButton = Hud().tf_Buttons->FindChild("Settings");
+    ASSERT_NE(settingsButton, nullptr);
+    Tap(*settingsButton);
+    ManagerUI* registry = ManagerUI::I();
+    ASSERT_NE(registry, nullptr);
+    PanelBase* panel = registry->GetPanel<PanelBase>(TypePanelUI::PanelSetting).panel;
+    ASSERT_TRUE(panel && panel->object().activeInHierarchy()) << "the settings button opens it";
+    session_->Frames(60);  // the card and its rows have come in
+    Expect(Check(shape, "settings panel"));
+    registry->Hide(TypePanelUI::PanelSetting);
+    session_->Frames(60);
+    ASSERT_FALSE(panel->object().activeInHierarchy());
+    ASSERT_FALSE(Level().IsStart());
 
     StartLevel();
     session_->Frames(3);
@@ -144,6 +174,7 @@ class UiLayoutTest : public GameScenario {
 
     win.btnNext->Click();
     session_->Frames(180);  // the level change behind the fader
+    Expect(Check(shape, "waiting after NEXT"));
     StartLevel();
     UILoseController& lose = *UIManager::Instance()->UILose();
     Level().FailLevel();
