@@ -41,6 +41,10 @@ SHOES = [0.16, 0.16, 0.18, 1]
 EYES = [0.08, 0.08, 0.1, 1]
 
 HIPS_HEIGHT = 0.95
+# The fist sits over the wrist joint, so that the forearm's tip ends inside it whichever way the
+# wrist bends: a fist hung below the joint shows daylight between the two in raised poses.
+HAND_Y = -0.03
+HAND_SIZE = [0.095, 0.11, 0.075]
 
 # name, parent, local position of the joint, mesh (primitive, centre, scale, colour)
 BONES = [
@@ -51,10 +55,10 @@ BONES = [
     ("Head", "Neck", [0, 0.08, 0], ("sphere", [0, 0.11, 0], [0.22, 0.25, 0.23], SKIN)),
     ("UpperArm.L", "Chest", [-0.19, 0.21, 0], ("capsule", [0, -0.14, 0], [0.09, 0.14, 0.09], SHIRT)),
     ("LowerArm.L", "UpperArm.L", [0, -0.28, 0], ("capsule", [0, -0.125, 0], [0.08, 0.125, 0.08], SKIN)),
-    ("Hand.L", "LowerArm.L", [0, -0.25, 0], ("sphere", [0, -0.05, 0], [0.09, 0.1, 0.06], SKIN)),
+    ("Hand.L", "LowerArm.L", [0, -0.25, 0], ("sphere", [0, HAND_Y, 0], HAND_SIZE, SKIN)),
     ("UpperArm.R", "Chest", [0.19, 0.21, 0], ("capsule", [0, -0.14, 0], [0.09, 0.14, 0.09], SHIRT)),
     ("LowerArm.R", "UpperArm.R", [0, -0.28, 0], ("capsule", [0, -0.125, 0], [0.08, 0.125, 0.08], SKIN)),
-    ("Hand.R", "LowerArm.R", [0, -0.25, 0], ("sphere", [0, -0.05, 0], [0.09, 0.1, 0.06], SKIN)),
+    ("Hand.R", "LowerArm.R", [0, -0.25, 0], ("sphere", [0, HAND_Y, 0], HAND_SIZE, SKIN)),
     ("UpperLeg.L", "Hips", [-0.1, -0.05, 0], ("capsule", [0, -0.215, 0], [0.13, 0.215, 0.13], TROUSERS)),
     ("LowerLeg.L", "UpperLeg.L", [0, -0.43, 0], ("capsule", [0, -0.205, 0], [0.11, 0.205, 0.11], TROUSERS)),
     ("Foot.L", "LowerLeg.L", [0, -0.41, 0], ("box", [0, -0.03, 0.05], [0.1, 0.06, 0.24], SHOES)),
@@ -349,43 +353,56 @@ def throw_left():
 
 
 def damaged():
+    # Reels back and ends hunched, guarding the chest: a hit reaction that holds its own pose
+    # until the controller moves on.
     recoil = stand(Spine=(-8, 0, 0), Chest=(-18, 0, 0), Head=(-20, 0, 0),
                    UpperArm_R=(-20, 0, 35), UpperArm_L=(-20, 0, -35),
                    LowerArm_R=(-40, 0, 0), LowerArm_L=(-40, 0, 0),
                    LowerLeg_R=(15, 0, 0), LowerLeg_L=(15, 0, 0), hips=(0, 0, -0.05))
     recover = stand(Chest=(-6, 0, 0), Head=(-4, 0, 0), LowerArm_R=(-25, 0, 0),
                     LowerArm_L=(-25, 0, 0), hips=(0, 0, -0.02))
-    return Clip("damaged", 0.6).at(0, stand()).at(0.08, recoil).at(0.28, recover).at(0.6, stand())
+    hunched = stand(Spine=(10, 0, 0), Chest=(8, 0, 0), Head=(6, 0, 0),
+                    UpperArm_R=(-30, 0, 12), UpperArm_L=(-30, 0, -12),
+                    LowerArm_R=(-95, 0, 0), LowerArm_L=(-95, 0, 0),
+                    UpperLeg_R=(-8, 0, 2), UpperLeg_L=(-8, 0, -2),
+                    LowerLeg_R=(14, 0, 0), LowerLeg_L=(14, 0, 0), hips=(0, 0, -0.02))
+    return (Clip("damaged", 0.6).at(0, stand()).at(0.08, recoil).at(0.28, recover)
+            .at(0.6, hunched))
 
 
 def die():
-    # Struck, the knees give, and the figure falls on its back (legs towards +Z).
+    # Struck, the knees give, and the figure is thrown back and a little aside onto its back
+    # (legs towards +Z, clear of whoever stands in front) and stays down:
+    # one knee up, an arm across the belly, the other loose at the side, head rolled aside. The
+    # arms never spread wide, so a body on the floor does not read as a rig in its bind pose.
     struck = stand(Chest=(-20, 0, 0), Head=(-25, 0, 0),
-                   UpperArm_R=(-30, 0, 60), UpperArm_L=(-30, 0, -60),
-                   LowerArm_R=(-30, 0, 0), LowerArm_L=(-30, 0, 0))
+                   UpperArm_R=(-30, 0, 45), UpperArm_L=(-30, 0, -45),
+                   LowerArm_R=(-40, 0, 0), LowerArm_L=(-40, 0, 0))
     buckle = pose(hips=(0, 0, -0.05), lift=0, Hips=(-10, 0, 0), Spine=(-10, 0, 0), Head=(-10, 0, 0),
                   UpperLeg_R=(-40, 0, 4), LowerLeg_R=(70, 0, 0),
                   UpperLeg_L=(-30, 0, -4), LowerLeg_L=(60, 0, 0),
-                  UpperArm_R=(-35, 0, 65), UpperArm_L=(-35, 0, -65),
-                  LowerArm_R=(-35, 0, 0), LowerArm_L=(-35, 0, 0))
-    falling = pose(hips=(0, -0.55, -0.15), Hips=(-50, 0, 0), Spine=(-5, 0, 0), Head=(-10, 0, 0),
+                  UpperArm_R=(-35, 0, 45), UpperArm_L=(-35, 0, -45),
+                  LowerArm_R=(-50, 0, 0), LowerArm_L=(-45, 0, 0))
+    falling = pose(hips=(0, -0.55, -0.28), Hips=(-50, 10, 0), Spine=(-5, 0, 0), Head=(-10, 0, 0),
                    UpperLeg_R=(-50, 0, 6), LowerLeg_R=(50, 0, 0),
                    UpperLeg_L=(-40, 0, -6), LowerLeg_L=(40, 0, 0),
-                   UpperArm_R=(-40, 0, 80), UpperArm_L=(-40, 0, -80),
-                   LowerArm_R=(-20, 0, 0), LowerArm_L=(-20, 0, 0))
-    down = pose(hips=(0, -0.8, -0.25), Hips=(-88, 0, 0), Head=(-5, 20, 0),
-                UpperLeg_R=(-5, 0, 8), LowerLeg_R=(10, 0, 0), Foot_R=(20, 0, 0),
-                UpperLeg_L=(3, 0, -6), LowerLeg_L=(5, 0, 0), Foot_L=(20, 0, 0),
-                UpperArm_R=(0, 0, 80), UpperArm_L=(0, 0, -75),
-                LowerArm_R=(-10, 0, 0), LowerArm_L=(-25, 0, 0))
+                   UpperArm_R=(-50, 0, 40), UpperArm_L=(-45, 0, -40),
+                   LowerArm_R=(-45, 0, 0), LowerArm_L=(-30, 0, 0))
+    down = pose(hips=(0, -0.8, -0.45), Hips=(-88, 22, 0), Spine=(-2, 0, 0), Head=(-8, 38, 0),
+                UpperLeg_R=(-38, 0, 7), LowerLeg_R=(68, 0, 0), Foot_R=(5, 0, 0),
+                UpperLeg_L=(2, 0, -9), LowerLeg_L=(6, 0, 0), Foot_L=(22, 0, 0),
+                UpperArm_R=(-22, 0, -8), LowerArm_R=(-105, -35, 0), Hand_R=(0, 0, -15),
+                UpperArm_L=(6, 0, -32), LowerArm_L=(-28, 0, 0))
     bounce = dict(down)
-    bounce.update({"@hips": (0, -0.77, -0.25), "Hips": (-85, 0, 0)})
+    bounce.update({"@hips": (0, -0.77, -0.45), "Hips": (-85, 22, 0)})
     return (Clip("die", 1.3).at(0, stand()).at(0.12, struck).at(0.4, buckle)
             .at(0.75, falling).at(1.0, down).at(1.1, bounce).at(1.3, down))
 
 
 def attack():
-    # A lunging right punch.
+    # A right punch thrown from where the enemy stopped, then a boxer's guard held over the
+    # fallen player until the enemy cheers. The step into the punch is short: the enemy stands at
+    # its reach, and its fist, not its body, crosses the gap.
     cock = stand(Chest=(0, 30, 0), Head=(3, -25, 0),
                  UpperArm_R=(40, 0, 20), LowerArm_R=(-110, 0, 0),
                  UpperArm_L=(-40, 0, -15), LowerArm_L=(-90, 0, 0),
@@ -395,29 +412,88 @@ def attack():
                    UpperArm_R=(-95, 0, 5), LowerArm_R=(-5, 0, 0), Hand_R=(-10, 0, 0),
                    UpperArm_L=(20, 0, -15), LowerArm_L=(-100, 0, 0),
                    UpperLeg_L=(-35, 0, -2), LowerLeg_L=(30, 0, 0),
-                   UpperLeg_R=(20, 0, 2), LowerLeg_R=(10, 0, 0), hips=(0, 0, 0.12))
+                   UpperLeg_R=(20, 0, 2), LowerLeg_R=(10, 0, 0), hips=(0, 0, 0.05))
+    guard = stand(Spine=(6, 0, 0), Chest=(0, 12, 0), Head=(4, -8, 0),
+                  UpperArm_R=(-45, 0, 18), LowerArm_R=(-115, 0, 0),
+                  UpperArm_L=(-55, 0, -14), LowerArm_L=(-110, 0, 0),
+                  UpperLeg_L=(-22, 0, -3), LowerLeg_L=(22, 0, 0),
+                  UpperLeg_R=(12, 0, 3), LowerLeg_R=(12, 0, 0), hips=(0, 0, 0.02))
     return (Clip("attack", 0.8).at(0, stand()).at(0.2, cock).at(0.38, strike).at(0.5, strike)
-            .at(0.8, stand()))
+            .at(0.8, guard))
+
+
+def boss_attack():
+    # The boss's blow: half as big again as a grunt, a straight punch would carry his fist
+    # through the player, so he clubs down with both fists joined, elbows bent, and rocks back
+    # into a wide stance with his fists up.
+    raise_ = stand(Spine=(-8, 0, 0), Chest=(-10, 0, 0), Head=(-12, 0, 0),
+                   UpperArm_R=(-150, 0, -18), LowerArm_R=(-50, 0, 0),
+                   UpperArm_L=(-150, 0, 18), LowerArm_L=(-50, 0, 0),
+                   UpperLeg_R=(-10, 0, 4), UpperLeg_L=(-10, 0, -4),
+                   LowerLeg_R=(15, 0, 0), LowerLeg_L=(15, 0, 0), hips=(0, 0, -0.04))
+    smash = stand(Spine=(22, 0, 0), Chest=(12, 0, 0), Head=(-10, 0, 0),
+                  UpperArm_R=(-60, 0, -12), LowerArm_R=(-60, 0, 0),
+                  UpperArm_L=(-60, 0, 12), LowerArm_L=(-60, 0, 0),
+                  UpperLeg_R=(-22, 0, 4), UpperLeg_L=(8, 0, -4),
+                  LowerLeg_R=(28, 0, 0), LowerLeg_L=(10, 0, 0), hips=(0, 0, 0.02))
+    stance = stand(Spine=(4, 0, 0), Chest=(-4, 0, 0), Head=(-6, 0, 0),
+                   UpperArm_R=(-40, 0, 22), LowerArm_R=(-110, 0, 0),
+                   UpperArm_L=(-40, 0, -22), LowerArm_L=(-110, 0, 0),
+                   UpperLeg_R=(-6, 0, 10), UpperLeg_L=(-6, 0, -10),
+                   LowerLeg_R=(16, 0, 0), LowerLeg_L=(16, 0, 0), hips=(0, 0, -0.1))
+    return (Clip("boss_attack", 0.8).at(0, stand()).at(0.22, raise_).at(0.38, smash)
+            .at(0.5, smash).at(0.8, stance))
 
 
 def victory():
-    up = pose(lift=0, Head=(-15, 0, 0), UpperArm_R=(0, 0, 160), UpperArm_L=(0, 0, -160),
-              LowerArm_R=(-20, 0, 0), LowerArm_L=(-20, 0, 0))
-    pump = pose(lift=0, Spine=(4, 0, 0), Head=(-10, 0, 0),
+    # A spring into the air with both fists up, a soft landing, and the arms held high in a V
+    # until the next level: it ends on its own pose rather than looping back to the first. Held
+    # still, and short: the hit zones on a cheering enemy's hands come to rest within a second
+    # and a half of the lose screen, and stay so (a physics proxy that rests and then moves again
+    # is re-filed by the broadphase, which allocates).
+    ready = stand(Spine=(8, 0, 0), Head=(-5, 0, 0),
+                  UpperArm_R=(10, 0, 30), UpperArm_L=(10, 0, -30),
+                  LowerArm_R=(-70, 0, 0), LowerArm_L=(-70, 0, 0),
+                  UpperLeg_R=(-30, 0, 2), LowerLeg_R=(55, 0, 0), Foot_R=(-25, 0, 0),
+                  UpperLeg_L=(-30, 0, -2), LowerLeg_L=(55, 0, 0), Foot_L=(-25, 0, 0))
+    up = pose(lift=0.07, Head=(-18, 0, 0), UpperArm_R=(0, 0, 155), UpperArm_L=(0, 0, -155),
+              LowerArm_R=(-15, 0, 0), LowerArm_L=(-15, 0, 0),
+              Foot_R=(25, 0, 0), Foot_L=(25, 0, 0))
+    land = pose(lift=0, Spine=(4, 0, 0), Head=(-10, 0, 0),
                 UpperArm_R=(0, 0, 140), UpperArm_L=(0, 0, -140),
-                LowerArm_R=(-60, 0, 0), LowerArm_L=(-60, 0, 0),
-                UpperLeg_R=(-15, 0, 2), LowerLeg_R=(30, 0, 0), Foot_R=(-15, 0, 0),
-                UpperLeg_L=(-15, 0, -2), LowerLeg_L=(30, 0, 0), Foot_L=(-15, 0, 0))
-    hop = pose(lift=0.06, Head=(-20, 0, 0),
-               UpperArm_R=(0, 0, 165), UpperArm_L=(0, 0, -165),
-               LowerArm_R=(-5, 0, 0), LowerArm_L=(-5, 0, 0),
-               Foot_R=(25, 0, 0), Foot_L=(25, 0, 0))
-    return (Clip("victory", 1.0, loop=True).at(0, up).at(0.25, pump).at(0.5, hop)
-            .at(0.75, pump).at(1.0, up))
+                LowerArm_R=(-35, 0, 0), LowerArm_L=(-35, 0, 0),
+                UpperLeg_R=(-18, 0, 3), LowerLeg_R=(32, 0, 0), Foot_R=(-14, 0, 0),
+                UpperLeg_L=(-18, 0, -3), LowerLeg_L=(32, 0, 0), Foot_L=(-14, 0, 0))
+    return (Clip("victory", 0.8).at(0, stand()).at(0.16, ready).at(0.34, up).at(0.52, land)
+            .at(0.8, arms_high()))
+
+
+def arms_high():
+    """The victory's last pose."""
+    return pose(lift=0, Spine=(-4, 0, 0), Chest=(-4, 0, 0), Head=(-14, 0, 0),
+                UpperArm_R=(0, 0, 148), UpperArm_L=(0, 0, -148),
+                LowerArm_R=(-22, 0, 0), LowerArm_L=(-22, 0, 0),
+                UpperLeg_R=(0, 0, 6), UpperLeg_L=(0, 0, -6))
+
+
+def cheer():
+    # The other cheer an enemy may pick: a fist pumped twice, then held high, the other hand
+    # clenched at the side.
+    return (Clip("cheer", 0.8).at(0, stand()).at(0.16, fist(False)).at(0.3, fist(True))
+            .at(0.44, fist(False)).at(0.58, fist(True)).at(0.8, fist(True)))
+
+
+def fist(high):
+    """The cheer's fist, pumped (`high` False) or held up."""
+    return stand(Spine=(-3, 6, 0), Chest=(-4, 8, 0), Head=(-12, -6, 0),
+                 UpperArm_R=(0, 0, 165 if high else 120), LowerArm_R=(-15 if high else -70, 0, 0),
+                 UpperArm_L=(-15, 0, -14), LowerArm_L=(-75, 0, 0),
+                 UpperLeg_R=(-6, 0, 5), UpperLeg_L=(4, 0, -6))
 
 
 def jump():
-    # Crouch while waiting to hop, spring, then tuck and hold the airborne pose until landing.
+    # Crouch while waiting to hop, spring, then a long jumper's leap held until landing: the
+    # leading knee up, the trailing leg folded, both arms reaching forward over the gap.
     crouch = pose(lift=0, Hips=(10, 0, 0), Spine=(20, 0, 0), Head=(-15, 0, 0),
                   UpperLeg_R=(-60, 0, 2), LowerLeg_R=(95, 0, 0), Foot_R=(-30, 0, 0),
                   UpperLeg_L=(-60, 0, -2), LowerLeg_L=(95, 0, 0), Foot_L=(-30, 0, 0),
@@ -428,18 +504,19 @@ def jump():
                   UpperLeg_L=(-5, 0, -2), LowerLeg_L=(5, 0, 0), Foot_L=(25, 0, 0),
                   UpperArm_R=(-140, 0, 10), UpperArm_L=(-140, 0, -10),
                   LowerArm_R=(-10, 0, 0), LowerArm_L=(-10, 0, 0))
-    tuck = pose(hips=(0, 0.1, 0), Spine=(10, 0, 0),
-                UpperLeg_R=(-70, 0, 4), LowerLeg_R=(100, 0, 0), Foot_R=(10, 0, 0),
-                UpperLeg_L=(-70, 0, -4), LowerLeg_L=(100, 0, 0), Foot_L=(10, 0, 0),
-                UpperArm_R=(-60, 0, 30), UpperArm_L=(-60, 0, -30),
-                LowerArm_R=(-40, 0, 0), LowerArm_L=(-40, 0, 0))
-    glide = pose(hips=(0, 0.05, 0), Spine=(6, 0, 0),
-                 UpperLeg_R=(-35, 0, 4), LowerLeg_R=(50, 0, 0),
-                 UpperLeg_L=(-25, 0, -4), LowerLeg_L=(45, 0, 0),
-                 UpperArm_R=(-30, 0, 60), UpperArm_L=(-30, 0, -60),
-                 LowerArm_R=(-25, 0, 0), LowerArm_L=(-25, 0, 0))
+    tuck = pose(hips=(0, 0.1, 0), Spine=(12, 0, 0), Head=(-10, 0, 0),
+                UpperLeg_R=(-80, 0, 4), LowerLeg_R=(105, 0, 0), Foot_R=(10, 0, 0),
+                UpperLeg_L=(-35, 0, -4), LowerLeg_L=(95, 0, 0), Foot_L=(15, 0, 0),
+                UpperArm_R=(-125, 0, 12), UpperArm_L=(-125, 0, -12),
+                LowerArm_R=(-30, 0, 0), LowerArm_L=(-30, 0, 0))
+    leap = pose(hips=(0, 0.06, 0), Spine=(10, 0, 0), Head=(-12, 0, 0),
+                UpperLeg_R=(-70, 0, 4), LowerLeg_R=(85, 0, 0), Foot_R=(5, 0, 0),
+                UpperLeg_L=(10, 0, -4), LowerLeg_L=(80, 0, 0), Foot_L=(25, 0, 0),
+                UpperArm_R=(-95, 0, 12), UpperArm_L=(-95, 0, -12),
+                LowerArm_R=(-25, 0, 0), LowerArm_L=(-25, 0, 0), Hand_R=(-10, 0, 0),
+                Hand_L=(-10, 0, 0))
     return (Clip("jump", 1.0).at(0, stand()).at(0.35, crouch).at(0.5, spring).at(0.7, tuck)
-            .at(1.0, glide))
+            .at(1.0, leap))
 
 
 def stunned():
@@ -482,8 +559,8 @@ def idle_tied():
             .at(1.2, bound(0, 0, -2, 45)).at(1.8, bound(15, -4, 2, 40)).at(2.4, rest))
 
 
-CLIPS = [idle, run, throw_right, throw_left, damaged, die, attack, victory, jump, stunned,
-         hand_hit, idle_tied]
+CLIPS = [idle, run, throw_right, throw_left, damaged, die, attack, boss_attack, victory, cheer,
+         jump, stunned, hand_hit, idle_tied]
 
 # ---- Output ----------------------------------------------------------------------------------
 

@@ -30,6 +30,8 @@ constexpr float kPushSeconds = 0.5f;  // game time
 constexpr float kBlastRecovery = 0.85f;
 constexpr float kDeathTimeScale = 0.2f;
 const cs::Vec3 kBlastSlide{0, 0, 1};  // [Units: m] world space
+// The dead keep their colours, dimmed and cooled a little.
+constexpr cs::Color kDeathTint{0.46f, 0.44f, 0.5f, 1};
 
 }  // namespace
 
@@ -251,13 +253,18 @@ void EnemyController::EnemyDie() {
 }
 
 void EnemyController::PutDeathMaterial() {
-  if (matDie.name.empty()) return;
-  // The model is a rig of many parts, each with its own renderer: the whole figure greys out,
-  // not only the first part found.
+  // The death material goes on the first renderer (the hips), and every part of the figure is
+  // darkened through its renderer's colour: the body reads as dead but keeps its own colours, so
+  // a fallen boss still looks like that boss and not like a grey mannequin.
+  cs::MeshRenderer* first = object().GetComponentInChildren<cs::MeshRenderer>(
+      /*includeInactive=*/true);
+  if (first && !matDie.name.empty()) first->material.name = matDie.name;
   std::vector<cs::MeshRenderer*> renderers;
   object().GetComponentsInChildren(renderers, /*includeInactive=*/true);
-  for (cs::MeshRenderer* renderer : renderers)
-    renderer->material.name = matDie.name;
+  for (cs::MeshRenderer* renderer : renderers) {
+    cs::Color& c = renderer->color;
+    c = {c.r * kDeathTint.r, c.g * kDeathTint.g, c.b * kDeathTint.b, c.a};
+  }
 }
 
 void EnemyController::BoomExplosion(cs::SceneObject* boom) {

@@ -62,7 +62,7 @@ class EnemyController : public cs::Component {
   float f_ForceBack = 1.0f;                          ///< [Units: m] backward step of a dying boss
   std::vector<cs::Ref<cs::SceneObject>> trs_Points;  ///< a boss's waypoints, walked in order
   float speedMove = 0.2f;  ///< [Units: m/s] agent speed; 0 never moves and idles
-  cs::Asset<cs::AssetKind::kMaterial> matDie;  ///< put on the model when it dies
+  cs::Asset<cs::AssetKind::kMaterial> matDie;  ///< put on the first part of the model when it dies
   bool isLive = true;
   int32_t int_IndexPoints = 0;  ///< the waypoint a boss is heading for
 
@@ -111,7 +111,8 @@ class EnemyController : public cs::Component {
   /// Stops the enemy and lets it cheer: kills its tagged tweens; a live enemy then stops its
   /// agent, freezes its body, runs `befero` (may be empty) and cheers `time` s of real time later.
   void StartStopMovePlayer(std::function<void()> befero, float time);
-  /// Death: kill count, vibration, death hook, frozen body, death material; a boss is pushed back.
+  /// Death: kill count, vibration, death hook, frozen body, death material and a darkened
+  /// figure; a boss is pushed back.
   void EnemyDie();
   /// Death by a blast centred on `boom`: dies, slides away and is pushed by the physics body.
   void BoomExplosion(cs::SceneObject* boom);

@@ -78,6 +78,13 @@ TEST_F(EnemyScenario, OneThrownDiscKillsAnOrdinaryEnemy) {
   const int liveBefore = Stage(0).NumberEnemyLive();
   const Haptics* haptics = Haptics::Of(session_->world());
   const int64_t vibrations = haptics->vibrationCount();
+  std::vector<Color> colours;
+  {
+    std::vector<MeshRenderer*> parts;
+    statue.object().GetComponentsInChildren(parts);
+    for (const MeshRenderer* part : parts)
+      colours.push_back(part->color);
+  }
   StartLevel();
   Throw(0.5f, 0.6f);  // straight down the centre line, where the statue stands
   ASSERT_GT(FramesUntil([&] { return !statue.IsLive(); }, 240), 0) << "the disc missed";
@@ -87,11 +94,22 @@ TEST_F(EnemyScenario, OneThrownDiscKillsAnOrdinaryEnemy) {
   EXPECT_EQ(haptics->vibrationCount(), vibrations + 1);
   EXPECT_TRUE(statue.object().GetComponent<EnemyAnimition>()->isDie);
   EXPECT_EQ(Level().GetEStatusLevel(), EStatusLevel::DOING) << "unlimited shots: no fail";
+  // Dead, but still himself: the death material on the first part, and every part darkened
+  // from its own colour (the same hue, a fraction of the brightness), not one grey for all.
   std::vector<MeshRenderer*> parts;
   statue.object().GetComponentsInChildren(parts);
   ASSERT_FALSE(parts.empty());
-  for (const MeshRenderer* part : parts)
-    EXPECT_EQ(part->material.name, "enemy_dead") << part->object().Path();
+  EXPECT_EQ(parts[0]->material.name, "enemy_dead");
+  EXPECT_EQ(parts[1]->material.name, "enemy_shirt") << "the others keep their own material";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    SCOPED_TRACE(parts[i]->object().Path());
+    const Color& c = parts[i]->color;
+    const Color& was = colours[i];
+    EXPECT_LT(c.r, was.r * 0.6f);
+    EXPECT_GT(c.r, was.r * 0.3f);
+    EXPECT_LT(c.b, was.b * 0.6f);
+    EXPECT_EQ(c.a, was.a);
+  }
   session_->Frames(30);
   EXPECT_EQ(AnimatorOf(statue).currentStateName(), "die");
   EXPECT_TRUE(Enemy(kRunner).IsLive()) << "the runner was off the disc's path";
@@ -242,6 +260,71 @@ TEST_F(EnemyScenario, TheRunnerReachesThePlayerAndTheLevelFails) {
   EXPECT_GT(session_->frame() * kDt, seconds * 0.8f) << "no faster than its speed";
   ASSERT_GT(FramesUntil([&] { return Level().GetEStatusLevel() == EStatusLevel::FAIL; }, 60), 0);
   EXPECT_FALSE(Player().IsLive());
+}
+
+TEST_F(EnemyScenario, TheKillerStopsAtItsReachFacingThePlayerAndStaysThere) {
+  // An idle player is reached by an ordinary enemy on stage 0 and by the boss on stage 1. The
+  // attack starts closer than 1 m as ever; what is checked is where the killer ends up: still at
+  // its reach, and its body (the chest bone, which the punch swings) short of the player, at the
+  // fail and a second later, after the punch and into the cheer.
+  struct Case {
+    const char* enemy;
+    int stage;
+  };
+  for (const Case& c : {Case{kRunner, 0}, Case{kBoss, 1}}) {
+    SCOPED_TRACE(c.enemy);
+    PlayArena();
+    StartLevel();
+    if (c.stage == 1) {
+      Enemy(kRunner).EnemyDie();
+      Enemy(kStatue).EnemyDie();
+      ASSERT_GT(FramesUntil([&] { return Level().currentBlock == 1 && Player().IsAllowShoot(); }),
+                0);
+    }
+    EnemyController& killer = Enemy(c.enemy);
+    ASSERT_GT(FramesUntil([&] { return killer.isAttacking; }, 1800), 0) << "it never got there";
+    const int toDeath = FramesUntil([&] { return !Player().IsLive(); }, 60);
+    ASSERT_GT(toDeath, 0);
+    EXPECT_NEAR(toDeath * kDt, 0.5f, 2 * kDt) << "the player dies when he always did";
+    const auto flat = [](Vec3 v) { return Vec3(v.x, 0, v.z); };
+    const auto check = [&](const char* when) {
+      SCOPED_TRACE(when);
+      const Vec3 player = flat(Player().transform().position());
+      const Vec3 at = flat(killer.transform().position());
+      EXPECT_GE(glm::distance(at, player), 0.9f);
+      EXPECT_LT(glm::distance(at, player), EnemyController::kAttackDistance);
+      EXPECT_GT(glm::dot(flat(killer.transform().forward()), glm::normalize(player - at)), 0.9f)
+          << "it faces the player";
+      // Along the line from the player to the killer: how far the player's figure (standing, or
+      // fallen with its legs towards the killer) reaches, and where the killer's begins.
+      const Vec3 d = glm::normalize(at - player);
+      const auto reach = [&](const EnemyController* e, float sign) {
+        std::vector<MeshRenderer*> parts;
+        (e ? e->object() : Player().object()).GetComponentsInChildren(parts);
+        float extreme = sign > 0 ? -1e9f : 1e9f;
+        for (const MeshRenderer* part : parts) {
+          const Bounds b = part->worldBounds();
+          const float centre = glm::dot(flat(b.center) - player, d);
+          const float half = glm::dot(glm::abs(flat(b.extents)), glm::abs(d));
+          extreme = sign > 0 ? std::max(extreme, centre + half) : std::min(extreme, centre - half);
+        }
+        return extreme;
+      };
+      if (std::string(when) == "at the fail") {  // the blow lands, short of his middle
+        for (const char* hand : {"Model/Hips/Spine/Chest/UpperArm.L/LowerArm.L/Hand.L",
+                                 "Model/Hips/Spine/Chest/UpperArm.R/LowerArm.R/Hand.R"})
+          EXPECT_GT(glm::dot(flat(killer.object().Find(hand)->transform().position()) - player, d),
+                    0.05f)
+              << "the killer's fist goes through the player";
+      } else {
+        EXPECT_GT(reach(&killer, -1), reach(nullptr, 1))
+            << "the killer stands on the fallen player";
+      }
+    };
+    check("at the fail");
+    session_->Frames(60);
+    check("a second later");
+  }
 }
 
 TEST_F(EnemyScenario, AfterAFailEveryLivingEnemyCheers) {

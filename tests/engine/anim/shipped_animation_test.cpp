@@ -2,6 +2,7 @@
 // the bones the clips key, the controllers carry the parameter names the game sets, and the
 // game's own sequences of parameter changes lead where the game expects (one throw per
 // release).
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -42,9 +43,9 @@ const bool kStandInRegistered = [] {
   StateBehaviourRegistry::Shared().Register<SBMRandomInt>();
   return true;
 }();
-const std::vector<std::string> kClips = {"idle",    "run",     "throw_right", "throw_left",
-                                         "damaged", "die",     "attack",      "victory",
-                                         "jump",    "stunned", "hand_hit",    "idle_tied"};
+const std::vector<std::string> kClips = {
+    "idle",    "run",   "throw_right", "throw_left", "damaged", "die",      "attack",
+    "victory", "cheer", "boss_attack", "jump",       "stunned", "hand_hit", "idle_tied"};
 
 // The shipped rig in a world, animated from the shipped content folder.
 struct Shipped {
@@ -76,7 +77,7 @@ TEST(ShippedAnimation, EveryControllerAndClipLoadsWithoutAProblem) {
   EXPECT_TRUE(library.LoadAll().empty()) << ::testing::PrintToString(library.problems());
   for (const std::string& name : kClips)
     EXPECT_NE(library.Clip(name), nullptr) << name;
-  for (const char* name : {"player", "enemy", "hostage"})
+  for (const char* name : {"player", "enemy", "boss", "hostage"})
     EXPECT_FALSE(library.Controller(name)->states.empty()) << name;
   EXPECT_TRUE(library.problems().empty());
 }
@@ -85,7 +86,7 @@ TEST(ShippedAnimation, ControllersDefineExactlyTheParametersTheGameSets) {
   using Params = std::set<std::pair<std::string, ParameterType>>;
   const auto b = ParameterType::kBool;
   const auto t = ParameterType::kTrigger;
-  const std::vector<std::pair<const char*, Params>> expected = {
+  std::vector<std::pair<const char*, Params>> expected = {
       {"player",
        {{"idle", b},
         {"run", b},
@@ -107,6 +108,7 @@ TEST(ShippedAnimation, ControllersDefineExactlyTheParametersTheGameSets) {
       {"hostage",
        {{"idle", b}, {"run", b}, {"attack", t}, {"damaged_hand", t}, {"victory", t}, {"die", t}}},
   };
+  expected.push_back({"boss", expected[1].second});  // a boss is driven like any enemy
   AnimationLibrary library(ShippedContentDir());
   for (const auto& [name, params] : expected) {
     SCOPED_TRACE(name);
@@ -155,7 +157,7 @@ TEST(ShippedAnimation, StandingClipsKeepTheFeetOnTheGround) {
   const std::vector<Case> cases = {
       {"idle", 0.02f},    {"throw_right", 0.02f}, {"throw_left", 0.02f}, {"attack", 0.02f},
       {"damaged", 0.02f}, {"hand_hit", 0.02f},    {"stunned", 0.02f},    {"idle_tied", 0.02f},
-      {"run", 0.06f},     {"victory", 0.08f},
+      {"run", 0.06f},     {"victory", 0.08f},     {"cheer", 0.02f},      {"boss_attack", 0.02f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clip);
@@ -268,13 +270,28 @@ TEST(ShippedAnimation, TheGamesHookSequencesReachTheExpectedStates) {
        "player",
        "idle",
        {{trigger("die"), 1.0, "die"}, {trigger("victory"), 0.5, "die"}}},
-      {"enemy: runs, attacks, cheers",
+      {"enemy: runs, attacks and holds its guard, cheers",
        "enemy",
        "idle",
        {{enemyRun, 0.5, "run"},
         {[](Animator& a) { a.SetTrigger("attackR"), a.SetBool("run", false); }, 0.5, "attack"},
-        {none, 0.5, "idle"},
-        {trigger("victory"), 1.0, "victory"}}},
+        {none, 1.5, "attack"},
+        {trigger("victory"), 2.0, "victory"},
+        {trigger("victory"), 0.5, "victory"},  // the fail stops everyone again: no new cheer
+        {[](Animator& a) { a.SetInteger("cheer", 1); }, 2.5, "victory_fist"}}},
+      {"boss: the same states, his own blow",
+       "boss",
+       "idle",
+       {{enemyRun, 0.5, "run"},
+        {[](Animator& a) { a.SetTrigger("attackR"), a.SetBool("run", false); }, 2.0, "attack"},
+        {trigger("die"), 3.0, "die"}}},
+      {"player: the hop's pose lasts until landing, death and victory last",
+       "player",
+       "idle",
+       {{playerRun, 0.5, "run"},
+        {[](Animator& a) { a.SetBool("jump", true), a.SetBool("run", false); }, 3.0, "jump"},
+        {playerIdle, 0.5, "idle"},
+        {trigger("victory"), 4.0, "victory"}}},
       {"enemy: a boss hit flinches, reels, and runs on after two seconds",
        "enemy",
        "idle",
@@ -313,6 +330,92 @@ TEST(ShippedAnimation, TheGamesHookSequencesReachTheExpectedStates) {
     }
     EXPECT_GE(a.boneCount(), 15u) << "the clips found their bones";
     EXPECT_TRUE(log.lines().empty()) << log.lines().front().message;
+  }
+}
+
+// World direction of a bone's local -Y (the way an arm or leg hangs at rest).
+Vec3 Down(const SceneObject& bone) {
+  return glm::normalize(bone.transform().TransformPoint({0, -1, 0}) - bone.transform().position());
+}
+
+TEST(ShippedAnimation, EveryClipThatEndsHoldsAPoseOfItsOwn) {
+  // A one-shot clip ends on its own last pose and keeps it: no snap back to the bind pose when
+  // it runs out, and that pose is neither the bind pose nor a T-pose (arms straight out to the
+  // sides), which is what a body left lying or a figure in mid-air read as before.
+  const char* const kEnding[] = {"die",         "victory", "cheer",    "attack",
+                                 "boss_attack", "jump",    "hand_hit", "damaged"};
+  AnimationLibrary library(ShippedContentDir());
+  for (const char* name : kEnding) {
+    SCOPED_TRACE(name);
+    const auto clip = library.Clip(name);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FALSE(clip->loop) << "a clip that ends does not loop";
+    Shipped s;
+    SceneObject* actor = s.w.world.CreateObject("Actor");
+    actor->AddComponent<EventProbe>();
+    s.w.Controller(name, std::string(R"({"version": 1, "states": [{"name": "s", "clip": ")") +
+                             name + R"("}]})");
+    Animator& a = *s.Figure(name, actor);
+    SceneObject& figure = a.object();
+    std::vector<Quat> rest;
+    for (const BoneTrack& track : clip->tracks)
+      rest.push_back(figure.Find(track.bonePath)->transform().localRotation());
+    s.w.Play(clip->duration + 0.5);
+    const auto atEnd = [&](const char* when) {
+      SCOPED_TRACE(when);
+      float furthestFromRest = 0;
+      for (size_t k = 0; k < clip->tracks.size(); ++k) {
+        const BoneTrack& track = clip->tracks[k];
+        const Transform& t = figure.Find(track.bonePath)->transform();
+        if (!track.rotation.empty()) {
+          const Quat last = track.rotation.back().value;
+          EXPECT_GT(std::abs(glm::dot(t.localRotation(), last)), 0.99999f) << track.bonePath;
+          furthestFromRest =
+              std::max(furthestFromRest, glm::degrees(glm::angle(glm::inverse(rest[k]) * last)));
+        }
+        if (!track.position.empty())
+          EXPECT_LT(glm::distance(t.localPosition(), track.position.back().value), 1e-5f)
+              << track.bonePath;
+      }
+      EXPECT_GT(furthestFromRest, 20.0f) << "it ends in (or next to) the bind pose";
+      const SceneObject& chest = *figure.Find("Hips/Spine/Chest");
+      const Vec3 across = glm::normalize(chest.transform().TransformPoint({1, 0, 0}) -
+                                         chest.transform().position());
+      for (const char* arm : {"Hips/Spine/Chest/UpperArm.L", "Hips/Spine/Chest/UpperArm.R"})
+        EXPECT_LT(std::abs(glm::dot(Down(*figure.Find(arm)), across)),
+                  std::cos(glm::radians(45.0f)))
+            << arm << " sticks out sideways";
+    };
+    atEnd("just after the end");
+    s.w.Play(1.5);
+    atEnd("and a while later");
+  }
+}
+
+TEST(ShippedAnimation, HandsStayOnTheForearmsInEveryClip) {
+  // The forearm's tip must end inside the hand's mesh whatever the clip does to the wrist; a
+  // hand hung below the joint showed a gap in raised poses.
+  Shipped s;
+  for (const std::string& name : kClips) {
+    SCOPED_TRACE(name);
+    SceneObject* actor = s.w.world.CreateObject("Actor " + name);
+    actor->AddComponent<EventProbe>();
+    s.w.Controller("only_" + name,
+                   R"({"version": 1, "states": [{"name": "s", "clip": ")" + name + R"("}]})");
+    Animator& a = *s.Figure("only_" + name, actor);
+    for (int frame = 0; frame < 150; ++frame) {
+      s.w.Frames(1);
+      for (const char* side : {"L", "R"}) {
+        const std::string arm =
+            std::string("Hips/Spine/Chest/UpperArm.") + side + "/LowerArm." + side;
+        const Transform& fore = a.object().Find(arm + "/Mesh")->transform();
+        const Transform& hand = a.object().Find(arm + "/Hand." + side + "/Mesh")->transform();
+        // Meshes are unit primitives: the capsule ends at y = -1, the sphere's radius is 0.5.
+        const Vec3 tip = hand.InverseTransformPoint(fore.TransformPoint({0, -1, 0}));
+        EXPECT_LT(glm::length(tip), 0.5f) << side << " hand at frame " << frame;
+      }
+      if (::testing::Test::HasFailure()) return;
+    }
   }
 }
 
