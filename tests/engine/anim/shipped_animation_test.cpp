@@ -373,9 +373,10 @@ TEST(ShippedAnimation, EveryClipThatEndsHoldsAPoseOfItsOwn) {
           furthestFromRest =
               std::max(furthestFromRest, glm::degrees(glm::angle(glm::inverse(rest[k]) * last)));
         }
-        if (!track.position.empty())
+        if (!track.position.empty()) {
           EXPECT_LT(glm::distance(t.localPosition(), track.position.back().value), 1e-5f)
               << track.bonePath;
+        }
       }
       EXPECT_GT(furthestFromRest, 20.0f) << "it ends in (or next to) the bind pose";
       const SceneObject& chest = *figure.Find("Hips/Spine/Chest");
