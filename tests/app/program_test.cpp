@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,16 @@
 
 namespace cs::app {
 namespace {
+
+// Polls `ready` every millisecond until it holds or a minute has passed: the program's start
+// (loading the content) takes a few seconds under the sanitizers on a busy machine, and a wait
+// that gives up early sends its signal at the wrong moment.
+template <class F>
+void WaitUntil(F ready) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!ready() && std::chrono::steady_clock::now() < deadline)
+    ::usleep(1000);
+}
 
 // A fresh folder per test, removed afterwards.
 using ProgramTest = ProgramFixture;
@@ -201,8 +212,7 @@ TEST_F(ProgramTest, QuitEndsCleanlyAndRunsQuitHooksOnce) {
     _exit(127);
   }
   // Wait until the program is running frames, then stop it.
-  for (int i = 0; i < 500 && ReadFile(trace).find("\"state\"") == std::string::npos; ++i)
-    ::usleep(10000);
+  WaitUntil([&] { return ReadFile(trace).find("\"state\"") != std::string::npos; });
   ::kill(pid, SIGTERM);
   int raw = 0;
   ::waitpid(pid, &raw, 0);
@@ -245,8 +255,7 @@ TEST_F(ProgramTest, AStopBeforeTheFirstFrameEndsCleanly) {
       _exit(127);
     }
     if (c.sentAtOnce) ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    for (int i = 0; !c.sentAtOnce && i < 2000 && !fs::exists(trace); ++i)
-      ::usleep(1000);
+    if (!c.sentAtOnce) WaitUntil([&] { return fs::exists(trace); });
     ::kill(pid, SIGTERM);
     int raw = 0;
     ::waitpid(pid, &raw, 0);
