@@ -131,7 +131,8 @@ bool DebugOverlay::ProcessEvent(const SDL_Event& event) {
     inspectorOpen_ = !inspectorOpen_;
   const bool mouse = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ||
                      event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEWHEEL;
-  return mouse && ImGui::GetIO().WantCaptureMouse;
+  // ImGui's wish is that of the last frame it ran: a closed overlay has no window to be over.
+  return mouse && drewLastFrame_ && ImGui::GetIO().WantCaptureMouse;
 }
 
 int DebugOverlay::AddHook(Hook hook) {
@@ -158,6 +159,9 @@ void DebugOverlay::Compact() {
 
 void DebugOverlay::OnPhase(World& world, FramePhase phase) {
   if (phase != FramePhase::kRender) return;
+  drewLastFrame_ = inspectorOpen_ || !hooks_.empty() || !addedHooks_.empty() ||
+                   !GizmoLines::Shared().lines().empty();
+  if (!drewLastFrame_) return;
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();

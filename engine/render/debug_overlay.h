@@ -10,6 +10,10 @@
 //   component offers (Component::commands); above the tree, every component of the scene that
 //   offers commands is listed with its buttons (panels to show and hide, diagnostics switches).
 //
+// A closed overlay costs nothing: while the inspector is closed, no hook is registered and no
+// gizmo line is queued, the render phase runs no ImGui frame at all (and the overlay wants no
+// mouse events). Register a hook only while it has something to draw.
+//
 // Only a windowed run has one (find it with world.GetSystem<DebugOverlay>()); headless runs
 // have none, so hooks simply never run. Register it after the renderer. Create it with the
 // window's GL context current; one overlay per process (ImGui has one context).
@@ -70,6 +74,8 @@ class DebugOverlay : public WorldSystem {
   void RemoveHook(int id);
 
   bool inspectorOpen() const { return inspectorOpen_; }
+  /// Whether the latest render phase ran an ImGui frame (false while the overlay is closed).
+  bool drewLastFrame() const { return drewLastFrame_; }
   void SetInspectorOpen(bool open) { inspectorOpen_ = open; }
   /// The object shown in the inspector (null when none or destroyed).
   SceneObject* selected() const { return selected_.get(); }
@@ -98,6 +104,7 @@ class DebugOverlay : public WorldSystem {
   Ref<SceneObject> selected_;
   bool inspectorOpen_ = false;
   bool initialised_ = false;
+  bool drewLastFrame_ = false;
 };
 
 struct DebugOverlay::Result {

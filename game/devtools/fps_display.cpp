@@ -35,6 +35,7 @@ void FPSDisplay::DescribeState(cs::FieldVisitor& v) {
 bool FPSDisplay::OnMessage(std::string_view method) {
   if (method != "Toggle") return false;
   m_showDebug = !m_showDebug;
+  SyncHook();
   return true;
 }
 
@@ -43,6 +44,20 @@ std::span<const std::string_view> FPSDisplay::commands() const {
 }
 
 void FPSDisplay::OnEnabled() {
+  SyncHook();
+}
+
+void FPSDisplay::OnDisabled() {
+  RemoveHook();
+}
+
+// The overlay hook exists only while the read-out is shown: a closed overlay then runs no ImGui
+// frame at all.
+void FPSDisplay::SyncHook() {
+  if (!m_showDebug || !isActiveAndEnabled()) {
+    RemoveHook();
+    return;
+  }
   cs::DebugOverlay* overlay = world().GetSystem<cs::DebugOverlay>();
   if (!overlay || hook_) return;
   cs::Ref<FPSDisplay> self(this);
@@ -51,7 +66,7 @@ void FPSDisplay::OnEnabled() {
   });
 }
 
-void FPSDisplay::OnDisabled() {
+void FPSDisplay::RemoveHook() {
   if (cs::DebugOverlay* overlay = world().GetSystem<cs::DebugOverlay>(); overlay && hook_)
     overlay->RemoveHook(hook_);
   hook_ = 0;
@@ -72,6 +87,8 @@ void FPSDisplay::OnFirstFrame() {
 }
 
 void FPSDisplay::OnUpdate() {
+  // The field may be switched without the command (the inspector, a loaded template).
+  if (m_showDebug != (hook_ != 0)) SyncHook();
   if (!m_showDebug || !(world().time().timeScale() > 0)) return;
   // Real frame time: the overlay shows what the machine does, not the game's slow motion.
   m_deltaTime += (world().time().unscaledDeltaTime() - m_deltaTime) * kSmoothing;

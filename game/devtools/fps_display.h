@@ -61,6 +61,8 @@ class FPSDisplay final : public cs::Component {
   void OnUpdate() override;
 
  private:
+  void SyncHook();
+  void RemoveHook();
   int hook_ = 0;
 };
 

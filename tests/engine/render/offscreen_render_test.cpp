@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -21,6 +23,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/debug_overlay.h"
 #include "engine/render/distance_fog.h"
+#include "engine/render/gizmo_lines.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
@@ -572,6 +575,67 @@ TEST(OffscreenRender, TheOverlayRunsHooksAndTheInspectorOpensOnF1) {
   overlay.RemoveHook(hook);
   frame();
   EXPECT_EQ(calls, 3);
+}
+
+// Closed (no inspector, no hook, no gizmo line) the overlay runs no ImGui frame and draws
+// nothing; each of the three brings the frame back, and it goes again with them.
+TEST(OffscreenRender, AClosedOverlayRunsNoImGuiFrame) {
+  CS_RUN_IN_GL_CHILD();
+  OPEN_GL_RIG(rig, {320, 480});
+  RedBoxOverBlue(rig);
+  DebugOverlay::Result created =
+      DebugOverlay::Create(rig.window->handle(), rig.window->glContext(), rig.window->es());
+  ASSERT_TRUE(created.overlay) << created.error;
+  DebugOverlay& overlay = *created.overlay;
+  auto frame = [&] {
+    rig.world->RunFrame(1.0f / 60);
+    rig.renderer->Render(*rig.world, nullptr);
+    overlay.OnPhase(*rig.world, FramePhase::kRender);
+    Image shot;
+    rig.window->ReadPixels(shot);
+    return shot;
+  };
+  const Image bare = frame();
+  EXPECT_FALSE(overlay.drewLastFrame());
+  const int framesBefore = ImGui::GetFrameCount();
+  frame();
+  EXPECT_EQ(ImGui::GetFrameCount(), framesBefore) << "no ImGui frame while closed";
+
+  SDL_Event f1{};
+  f1.type = SDL_KEYDOWN;
+  f1.key.keysym.sym = SDLK_F1;
+  struct Step {
+    const char* what;
+    std::function<void()> open, close;
+  };
+  int hook = 0;
+  const Step steps[] = {
+      {"the inspector", [&] { overlay.ProcessEvent(f1); }, [&] { overlay.ProcessEvent(f1); }},
+      {"a hook", [&] { hook = overlay.AddHook([](ImmediateGui&) {}); },
+       [&] { overlay.RemoveHook(hook); }},
+      {"a gizmo line",
+       [&] {
+         GizmoLines::Shared().Add({-1, 1, 0}, {1, 1, 0}, {0, 1, 0, 1});
+       },
+       [] {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.open();
+    const int before = ImGui::GetFrameCount();
+    frame();
+    EXPECT_TRUE(overlay.drewLastFrame());
+    EXPECT_EQ(ImGui::GetFrameCount(), before + 1);
+    step.close();
+    const Image closed = frame();
+    EXPECT_FALSE(overlay.drewLastFrame());
+    EXPECT_EQ(ImGui::GetFrameCount(), before + 1) << "closed again: no ImGui frame";
+    int changed = 0;
+    for (int y = 0; y < 480; y += 4)
+      for (int x = 0; x < 320; x += 4)
+        if (!Near(closed, x, y, PixelAt(bare, x, y), 2)) ++changed;
+    EXPECT_EQ(changed, 0) << "closed again, the overlay leaves the picture as it was";
+  }
 }
 
 }  // namespace
