@@ -67,8 +67,9 @@ void EnemyCollider::OnTriggerEnter(const cs::Contact& contact) {
   PlayerController* player = level->GetPlayerController();
   // A hit that leaves its enemy alive after the stage's last shot loses only once no disc is
   // left in the air: this power disc flies on and may meet the enemy's next hit zone, or
-  // another disc may still take him. An ordinary enemy's hP is never lowered by hits: the test
-  // reads its authored value (0 in the shipped templates).
+  // another disc may still take him. The flight's end asks again; asking here as well covers a
+  // disc that touched the zone without a tracked flight. An ordinary enemy's hP is never
+  // lowered by hits: the test reads its authored value (0 in the shipped templates).
   if (enemy->HP() >= 1 && level->ShotsUsedUp()) level->CheckShotsOut();
   if (player)
     if (BezierCurve* curve = player->object().GetComponent<BezierCurve>())

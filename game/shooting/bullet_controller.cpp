@@ -81,10 +81,6 @@ void BulletController::StartMove(std::span<const cs::Vec3> waypoints) {
       .OnComplete([this] { OnPathEnd(); });
 }
 
-bool BulletController::IsFlying() const {
-  return isFlying && object().activeInHierarchy();
-}
-
 LevelController* BulletController::Level() const {
   PlayerController* player = playerController.get();
   return player ? player->GetLevelController() : nullptr;

@@ -51,8 +51,8 @@ class BulletController : public cs::Component {
   void SetIsPower(bool value) { isPower = value; }
   bool IsKilled() const { return isKilled; }
   void SetIsKilled(bool value) { isKilled = value; }
-  /// In the air: its flight started and has not ended, and it is still shown.
-  bool IsFlying() const;
+  /// In the air: its flight started and has not ended (a disc hidden with its stage has ended).
+  bool IsFlying() const { return isFlying; }
 
   void StartMove(std::span<const cs::Vec3> waypoints);
   /// Clears the thrower's IsMoving and destroys the disc at the end of the frame.

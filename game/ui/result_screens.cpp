@@ -183,7 +183,6 @@ void UILoseController::Show() {
   if (UIManager* root = UIManager::Instance())
     if (UIWinController* win = root->UIWin(); win && win->object().activeSelf()) win->Hide();
   ShowLevelLabel(uGUI_Level);
-  if (cs::Text* reason = uGUI_Reason.get()) reason->SetText(FailReasonLine(failReason));
   object().SetActive(true);
   PlayElementAnims(*this, m_elementAnims, true, {});
 }
@@ -193,7 +192,7 @@ void UILoseController::Hide() {
 }
 
 void UILoseController::UpdateFailReason(EFailReason why) {
-  failReason = why;
+  if (cs::Text* reason = uGUI_Reason.get()) reason->SetText(FailReasonLine(why));
 }
 
 void UILoseController::UpdateNumberEnemyDie(int value) {

@@ -74,7 +74,6 @@ class UILoseController : public cs::Component {
   cs::Ref<cs::Text> uGUI_NumberEnemyDied;
   cs::Ref<cs::Button> btnRetry;
   cs::Ref<cs::Text> uGUI_Reason;                       ///< why the level was lost
-  EFailReason failReason = EFailReason::NONE;          ///< the reason of the latest fail
   std::vector<cs::Ref<UIElementAnim>> m_elementAnims;  ///< played on each Show
 
   void DescribeFields(cs::FieldVisitor& v) override;
@@ -82,7 +81,7 @@ class UILoseController : public cs::Component {
   void Show();
   void Hide();
   void UpdateNumberEnemyDie(int value);
-  /// Why the level was lost; called by the level right before Show.
+  /// Writes why the level was lost; called by the level right before Show.
   void UpdateFailReason(EFailReason why);
 
  protected:
