@@ -131,6 +131,17 @@ struct GlRig {
   GlRig rig{__VA_ARGS__};     \
   if (!rig.window) GTEST_SKIP() << "no GL context: " << rig.error
 
+// One frame of the rig with the developer overlay drawn over it, as the program's render phase
+// runs them; returns the picture.
+Image FrameWithOverlay(GlRig& rig, DebugOverlay& overlay) {
+  rig.world->RunFrame(1.0f / 60);
+  rig.renderer->Render(*rig.world, nullptr);
+  overlay.OnPhase(*rig.world, FramePhase::kRender);
+  Image shot;
+  rig.window->ReadPixels(shot);
+  return shot;
+}
+
 // A box of 2 m seen from 5 m: it covers the middle of the screen and leaves the corners.
 void RedBoxOverBlue(GlRig& rig) {
   rig.AddCamera({0, 0, -5}, {0, 0, 0}, {0, 0, 1, 1});
@@ -536,20 +547,13 @@ TEST(OffscreenRender, TheOverlayRunsHooksAndTheInspectorOpensOnF1) {
       DebugOverlay::Create(rig.window->handle(), rig.window->glContext(), rig.window->es());
   ASSERT_TRUE(created.overlay) << created.error;
   DebugOverlay& overlay = *created.overlay;
+  auto frame = [&] { return FrameWithOverlay(rig, overlay); };
   int calls = 0;
   const int hook = overlay.AddHook([&](ImmediateGui& gui) {
     ++calls;
     gui.Label({0, 0, 320, 20}, "16.7ms - 60.0fps",
               {14, {1, 0, 0, 1}, true, ImmediateGui::Align::kUpperRight});
   });
-  auto frame = [&] {
-    rig.world->RunFrame(1.0f / 60);
-    rig.renderer->Render(*rig.world, nullptr);
-    overlay.OnPhase(*rig.world, FramePhase::kRender);
-    Image shot;
-    rig.window->ReadPixels(shot);
-    return shot;
-  };
   const Image closed = frame();
   EXPECT_EQ(calls, 1);
   int redText = 0;
@@ -587,14 +591,7 @@ TEST(OffscreenRender, AClosedOverlayRunsNoImGuiFrame) {
       DebugOverlay::Create(rig.window->handle(), rig.window->glContext(), rig.window->es());
   ASSERT_TRUE(created.overlay) << created.error;
   DebugOverlay& overlay = *created.overlay;
-  auto frame = [&] {
-    rig.world->RunFrame(1.0f / 60);
-    rig.renderer->Render(*rig.world, nullptr);
-    overlay.OnPhase(*rig.world, FramePhase::kRender);
-    Image shot;
-    rig.window->ReadPixels(shot);
-    return shot;
-  };
+  auto frame = [&] { return FrameWithOverlay(rig, overlay); };
   const Image bare = frame();
   EXPECT_FALSE(overlay.drewLastFrame());
   const int framesBefore = ImGui::GetFrameCount();
