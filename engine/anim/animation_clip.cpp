@@ -1,6 +1,8 @@
 #include "engine/anim/animation_clip.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 
 #include "engine/anim/anim_json.h"
 #include "engine/core/field_json.h"
@@ -21,10 +23,48 @@ size_t SegmentEnd(const std::vector<Key>& keys, float time) {
                              keys.begin());
 }
 
+// SegmentEnd, starting from the cursor's segment: playback mostly stays in it or steps to the
+// next one, so two comparisons usually settle it.
+template <class Key>
+size_t SegmentEnd(const std::vector<Key>& keys, float time, KeyCursor& cursor) {
+  const size_t count = keys.size();
+  size_t end = std::min<size_t>(cursor.next, count);
+  if (end > 0 && time < keys[end - 1].time) {
+    end = SegmentEnd(keys, time);  // backwards: a wrap or a restart
+  } else {
+    for (int step = 0; end < count && keys[end].time <= time; ++end, ++step)
+      if (step == 2) {  // a long step forwards: search the rest
+        end = static_cast<size_t>(
+            std::upper_bound(keys.begin() + static_cast<std::ptrdiff_t>(end), keys.end(), time,
+                             [](float t, const Key& k) { return t < k.time; }) -
+            keys.begin());
+        break;
+      }
+  }
+  cursor.next = static_cast<uint32_t>(end);
+  return end;
+}
+
 template <class Key>
 float SegmentFraction(const Key& a, const Key& b, float time) {
   const float span = b.time - a.time;
   return span > 0 ? (time - a.time) / span : 1.0f;
+}
+
+Vec3 Interpolate(const std::vector<Vec3Key>& keys, size_t end, float time) {
+  if (end == 0) return keys.front().value;
+  if (end == keys.size()) return keys.back().value;
+  const Vec3Key& a = keys[end - 1];
+  const Vec3Key& b = keys[end];
+  return glm::mix(a.value, b.value, SegmentFraction(a, b, time));
+}
+
+Quat Interpolate(const std::vector<QuatKey>& keys, size_t end, float time) {
+  if (end == 0) return keys.front().value;
+  if (end == keys.size()) return keys.back().value;
+  const QuatKey& a = keys[end - 1];
+  const QuatKey& b = keys[end];
+  return BlendRotations(a.value, b.value, SegmentFraction(a, b, time));
 }
 
 // One channel: rows of [time, x, y, z]. Bad rows are dropped with a message.
@@ -128,23 +168,33 @@ void ReadEvents(const json& j, const Problems& problems, AnimationClip& clip) {
 
 }  // namespace
 
+Quat BlendRotations(const Quat& a, const Quat& b, float t) {
+  // A normalised lerp lags slerp in the first half and leads it in the second, by at most about
+  // arc³ / 60 (the arc between the two on the unit sphere, radians): 4.5e-5 at a cosine of 0.99,
+  // two rotations 16° apart. Far below what a pose shows, and no trigonometry.
+  constexpr float kNlerpMinCos = 0.99f;
+  const float cosine = glm::dot(a, b);
+  // q and -q are one rotation: take the one nearer `a`, as slerp does, to turn the short way.
+  const Quat to = cosine < 0 ? -b : b;
+  if (std::abs(cosine) < kNlerpMinCos) return glm::slerp(a, to, t);
+  return glm::normalize(Quat(a.w + (to.w - a.w) * t, a.x + (to.x - a.x) * t, a.y + (to.y - a.y) * t,
+                             a.z + (to.z - a.z) * t));
+}
+
 Vec3 AnimationClip::Sample(const std::vector<Vec3Key>& keys, float time) {
-  const size_t end = SegmentEnd(keys, time);
-  if (end == 0) return keys.front().value;
-  if (end == keys.size()) return keys.back().value;
-  const Vec3Key& a = keys[end - 1];
-  const Vec3Key& b = keys[end];
-  return glm::mix(a.value, b.value, SegmentFraction(a, b, time));
+  return Interpolate(keys, SegmentEnd(keys, time), time);
 }
 
 Quat AnimationClip::Sample(const std::vector<QuatKey>& keys, float time) {
-  const size_t end = SegmentEnd(keys, time);
-  if (end == 0) return keys.front().value;
-  if (end == keys.size()) return keys.back().value;
-  const QuatKey& a = keys[end - 1];
-  const QuatKey& b = keys[end];
-  // glm::slerp flips to the short way round itself, and keeps unit length.
-  return glm::slerp(a.value, b.value, SegmentFraction(a, b, time));
+  return Interpolate(keys, SegmentEnd(keys, time), time);
+}
+
+Vec3 AnimationClip::Sample(const std::vector<Vec3Key>& keys, float time, KeyCursor& cursor) {
+  return Interpolate(keys, SegmentEnd(keys, time, cursor), time);
+}
+
+Quat AnimationClip::Sample(const std::vector<QuatKey>& keys, float time, KeyCursor& cursor) {
+  return Interpolate(keys, SegmentEnd(keys, time, cursor), time);
 }
 
 bool AnimationClip::hasKeys() const {

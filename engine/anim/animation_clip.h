@@ -7,11 +7,15 @@
 //   ("Hips/Spine/Chest/UpperArm.R"). Animators resolve the paths once, when they bind.
 // - Each track may key local position (m), rotation and scale. Rotations are written as Euler
 //   degrees in the file (Z, then X, then Y, like every rotation of the engine) and are stored and
-//   interpolated as quaternions (slerp, the short way round: two keys more than 180° apart turn
-//   the short way, so put a key in between for a long swing). Position and scale are linear.
+//   interpolated as quaternions (the short way round: two keys more than 180° apart turn the
+//   short way, so put a key in between for a long swing; see BlendRotations). Position and scale
+//   are linear.
 // - Before the first key a channel holds the first key's value, after the last key the last
 //   one's; a looping clip does not blend its last key into its first, so author both ends alike.
 // - Events fire when playback passes their time (see ClipPlayback).
+// - Sampling with a KeyCursor gives the same values as sampling without one; the cursor only
+//   remembers where the last sample's keys were, so that playback moving forward finds the next
+//   ones without a search.
 //
 // File shape (content/clips/<name>.json; see content/animators/README.md):
 //   {"version": 1, "duration": 0.9, "loop": false,
@@ -58,6 +62,23 @@ struct ClipEvent {
   mutable bool unhandledReported = false;
 };
 
+/// Where sampling last found a channel's keys: the index of the first key after that time.
+/// Playback state, not clip data: clips are shared, so each playing instance keeps its own. Any
+/// value is safe; one that does not fit the time asked for only costs a search.
+struct KeyCursor {
+  uint32_t next = 0;
+};
+
+/// The cursors of one track's channels.
+struct TrackCursor {
+  KeyCursor position, rotation, scale;
+};
+
+/// The rotation `t` of the way from `a` to `b` (0 = a, 1 = b), the short way round: slerp, or
+/// a normalised lerp where the two are so close that it stays within 5e-5 of the slerp (up to
+/// about 16° apart).
+Quat BlendRotations(const Quat& a, const Quat& b, float t);
+
 class AnimationClip {
  public:
   /// Name the library knows the clip by ("throw_right").
@@ -73,6 +94,11 @@ class AnimationClip {
   /// Value of a channel at `time` (seconds, clamped to the keys). The channel must have keys.
   static Vec3 Sample(const std::vector<Vec3Key>& keys, float time);
   static Quat Sample(const std::vector<QuatKey>& keys, float time);
+  /// The same values, starting from where `cursor` found the keys last and moving it to
+  /// `time`'s: constant time when `time` lies in that segment or the next, a search otherwise
+  /// (a jump back, a loop's wrap, a long step).
+  static Vec3 Sample(const std::vector<Vec3Key>& keys, float time, KeyCursor& cursor);
+  static Quat Sample(const std::vector<QuatKey>& keys, float time, KeyCursor& cursor);
 
   /// Whether the clip animates anything at all.
   bool hasKeys() const;

@@ -100,6 +100,11 @@ void Animator::BindBones() {
   }
   pose_.assign(bones_.size(), BonePose{});
   fromPose_.assign(bones_.size(), BonePose{});
+  size_t tracks = 0;
+  for (const AnimatorState& state : c.states)
+    tracks = std::max(tracks, state.clip->tracks.size());
+  cursors_.reserve(tracks);
+  fromCursors_.reserve(tracks);
   snapshot_.assign(bones_.size(), BonePose{});
   // No bone at all is a model without a rig, which is fine; a rig missing some bones is not.
   if (bones_.empty()) return;
@@ -312,6 +317,7 @@ void Animator::StartTransition(int toState, float fadeSeconds) {
     } else {
       fromState_ = state_;
       fromPlay_ = play_;
+      std::swap(fromCursors_, cursors_);  // the cursors go with the playback they follow
     }
     fading_ = true;
     fadeElapsed_ = 0;
@@ -385,19 +391,22 @@ void Animator::RunBehaviours(int state, int hook) {
 // ---- Pose -------------------------------------------------------------------------------------
 
 void Animator::SamplePose(int state, const ClipPlayback& playback,
-                          std::vector<BonePose>& out) const {
+                          std::vector<TrackCursor>& cursors, std::vector<BonePose>& out) const {
   for (size_t i = 0; i < bones_.size(); ++i)
     out[i] = {bones_[i].restPosition, bones_[i].restRotation, bones_[i].restScale};
   const AnimationClip& clip = *asset_->states[static_cast<size_t>(state)].clip;
   const std::vector<int16_t>& trackBones = states_[static_cast<size_t>(state)].trackBones;
+  // Cursors left by another state's clip are only a poor first guess; they need no reset.
+  if (cursors.size() < clip.tracks.size()) cursors.resize(clip.tracks.size());
   const float t = playback.time;
   for (size_t k = 0; k < clip.tracks.size(); ++k) {
     if (trackBones[k] < 0) continue;
     const BoneTrack& track = clip.tracks[k];
+    TrackCursor& at = cursors[k];
     BonePose& p = out[static_cast<size_t>(trackBones[k])];
-    if (!track.position.empty()) p.position = AnimationClip::Sample(track.position, t);
-    if (!track.rotation.empty()) p.rotation = AnimationClip::Sample(track.rotation, t);
-    if (!track.scale.empty()) p.scale = AnimationClip::Sample(track.scale, t);
+    if (!track.position.empty()) p.position = AnimationClip::Sample(track.position, t, at.position);
+    if (!track.rotation.empty()) p.rotation = AnimationClip::Sample(track.rotation, t, at.rotation);
+    if (!track.scale.empty()) p.scale = AnimationClip::Sample(track.scale, t, at.scale);
   }
 }
 
@@ -412,11 +421,11 @@ void Animator::SnapshotPose() {
 
 void Animator::ApplyPose() {
   if (bones_.empty()) return;
-  SamplePose(state_, play_, pose_);
+  SamplePose(state_, play_, cursors_, pose_);
   if (fading_) {
     const std::vector<BonePose>* from = &snapshot_;
     if (fromState_ >= 0) {
-      SamplePose(fromState_, fromPlay_, fromPose_);
+      SamplePose(fromState_, fromPlay_, fromCursors_, fromPose_);
       from = &fromPose_;
     }
     const float w = std::clamp(fadeElapsed_ / fadeDuration_, 0.0f, 1.0f);
@@ -424,7 +433,7 @@ void Animator::ApplyPose() {
       const BonePose& a = (*from)[i];
       BonePose& b = pose_[i];
       b.position = glm::mix(a.position, b.position, w);
-      b.rotation = glm::slerp(a.rotation, b.rotation, w);
+      b.rotation = BlendRotations(a.rotation, b.rotation, w);
       b.scale = glm::mix(a.scale, b.scale, w);
     }
   }

@@ -127,7 +127,8 @@ class Animator : public Component {
   void StartTransition(int toState, float fadeSeconds);
   bool Step(float dt);
   void Dispatch(const ClipEvent& event, const AnimationClip& clip);
-  void SamplePose(int state, const ClipPlayback& playback, std::vector<BonePose>& out) const;
+  void SamplePose(int state, const ClipPlayback& playback, std::vector<TrackCursor>& cursors,
+                  std::vector<BonePose>& out) const;
   void ApplyPose();
   void SnapshotPose();
   void RunBehaviours(int state, int hook);
@@ -138,6 +139,9 @@ class Animator : public Component {
   std::vector<StateBinding> states_;
   std::vector<Bone> bones_;
   std::vector<BonePose> pose_, fromPose_, snapshot_;
+  // Per track of the clip each playback plays: where its keys were found last frame. Sized for
+  // the longest clip once the bones are bound, so that changing state never allocates.
+  std::vector<TrackCursor> cursors_, fromCursors_;
   bool bonesBound_ = false;
   bool started_ = false;  // the default state's enter hooks have run
   bool stepping_ = false;
