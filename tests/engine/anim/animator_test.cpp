@@ -2,15 +2,18 @@
 // and bad assets, state behaviours and the live state shown in dumps.
 #include "engine/anim/animator.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "anim_fixture.h"
 #include "engine/core/field_json.h"
 #include "engine/core/log.h"
+#include "scanned_sample.h"
 
 namespace cs::test {
 namespace {
@@ -77,6 +80,158 @@ TEST(Animator, CrossFadesBlendFromTheStillPlayingStateAndFromAFrozenPose) {
   w.Play(0.6);
   EXPECT_FALSE(a.isInTransition());
   EXPECT_FLOAT_EQ(hips.localPosition().y, 1);
+}
+
+// The animated channels of the figure; unanimated ones keep the bind pose (identity).
+struct FigurePose {
+  Vec3 hips{0};
+  Quat arm{1, 0, 0, 0};
+  Vec3 armPosition{0};
+};
+
+FigurePose ScannedPose(const AnimationClip& clip, float time) {
+  FigurePose p;
+  for (const BoneTrack& t : clip.tracks) {
+    if (t.bonePath == "Hips") p.hips = ScannedSample(t.position, time);
+    if (t.bonePath != "Hips/Arm") continue;
+    p.arm = ScannedSample(t.rotation, time);
+    if (!t.position.empty()) p.armPosition = ScannedSample(t.position, time);
+  }
+  return p;
+}
+
+// The animator's playback and fade rules written out plainly, posing with ScannedPose.
+struct PlaybackModel {
+  struct Playing {
+    const AnimationClip* clip = nullptr;
+    float time = 0;
+  };
+  Playing current, from;
+  bool fading = false, fromFrozen = false;
+  float fadeElapsed = 0, fadeDuration = 0;
+  FigurePose last, frozen;
+
+  void Start(const AnimationClip& clip, float fade) {
+    if (fade > 0) {
+      fromFrozen = fading;
+      if (fading)
+        frozen = last;
+      else
+        from = current;
+      fading = true;
+      fadeElapsed = 0;
+      fadeDuration = fade;
+    } else {
+      fading = false;
+    }
+    current = {&clip, 0};
+  }
+  static void Advance(Playing& p, float dt) {
+    p.time += dt;
+    if (p.clip->loop && p.time >= p.clip->duration) p.time -= p.clip->duration;
+    p.time = std::min(p.time, p.clip->duration);
+  }
+  const FigurePose& Frame(float dt) {
+    if (fading && !fromFrozen) Advance(from, dt);
+    Advance(current, dt);
+    last = ScannedPose(*current.clip, current.time);
+    if (fading) {
+      fadeElapsed += dt;
+      fading = fadeElapsed < fadeDuration;
+    }
+    if (!fading) return last;
+    const FigurePose a = fromFrozen ? frozen : ScannedPose(*from.clip, from.time);
+    const float w = std::clamp(fadeElapsed / fadeDuration, 0.0f, 1.0f);
+    last = {glm::mix(a.hips, last.hips, w), glm::slerp(a.arm, last.arm, w),
+            glm::mix(a.armPosition, last.armPosition, w)};
+    return last;
+  }
+};
+
+TEST(Animator, PosesFollowTheClipsThroughLoopsJumpsAndEveryKindOfCrossFade) {
+  AnimWorld w;
+  // Keys close and far apart; "wave" ends early, holds its last rotation key, and has a single
+  // key for the arm's position.
+  const std::string swingText = R"({"version": 1, "duration": 0.5, "loop": true, "tracks": [
+      {"bone": "Hips", "position": [[0, 0, 1, 0], [0.2, 0, 1.1, 0.05], [0.35, 0, 1.05, 0.1],
+                                    [0.5, 0, 1, 0]]},
+      {"bone": "Hips/Arm", "rotation": [[0, 0, 0, 0], [0.05, 4, 0, 0], [0.15, 10, 3, 0],
+                                        [0.3, 60, 20, 0], [0.42, 58, 22, 1], [0.5, 0, 0, 0]]}]})";
+  const std::string waveText = R"({"version": 1, "duration": 0.4, "loop": false, "tracks": [
+      {"bone": "Hips", "position": [[0, 0, 1.2, 0], [0.4, 0, 1.3, 0]]},
+      {"bone": "Hips/Arm", "rotation": [[0, 0, 90, 0], [0.1, 0, 95, 0], [0.3, 0, 150, 0]],
+       "position": [[0.2, 0, 0.1, 0]]}]})";
+  AnimWorld::Clip("swing", swingText);
+  AnimWorld::Clip("wave", waveText);
+  std::vector<std::string> errors;
+  const AnimationClip swing = ParseClip(nlohmann::json::parse(swingText), "swing", "", errors);
+  const AnimationClip wave = ParseClip(nlohmann::json::parse(waveText), "wave", "", errors);
+  // Fades that are no whole number of frames, so that the model and the animator agree on the
+  // frame each one ends.
+  AnimWorld::Controller("pair", R"({"version": 1,
+    "parameters": [{"name": "go", "type": "bool"}, {"name": "again", "type": "trigger"}],
+    "states": [{"name": "swing", "clip": "swing"}, {"name": "wave", "clip": "wave"}],
+    "transitions": [
+      {"from": "any", "to": "swing", "when": ["again"], "fade": 0.105, "canTransitionToSelf": true},
+      {"from": "swing", "to": "wave", "when": ["go"], "fade": 0.21},
+      {"from": "wave", "to": "swing", "when": ["!go"], "fade": 0.155}]})");
+  Animator& a = *w.MakeFigure("pair");
+  const float dt = 1.0f / 60;
+  PlaybackModel model;
+  model.current = {&swing, 0};
+  struct Step {
+    const char* name;
+    std::function<void()> act;  // before the frames
+    int frames;
+  };
+  const std::vector<Step> steps = {
+      {"swing, over its loop", [] {}, 40},
+      {"a fade into wave, then wave held at its end",
+       [&] {
+         a.SetBool("go", true);
+         model.Start(wave, 0.21f);
+       },
+       40},
+      {"a fade back to swing",
+       [&] {
+         a.SetBool("go", false);
+         model.Start(swing, 0.155f);
+       },
+       3},
+      {"a fade from the pose frozen mid-fade",
+       [&] {
+         a.SetTrigger("again");
+         model.Start(swing, 0.105f);
+       },
+       20},
+      {"a fade from swing into swing restarted",
+       [&] {
+         a.SetTrigger("again");
+         model.Start(swing, 0.105f);
+       },
+       15},
+      {"a jump back to swing's start",
+       [&] {
+         a.Play("swing");
+         model.Start(swing, 0);
+       },
+       10},
+  };
+  const Transform& hips = w.Bone("Hips")->transform();
+  const Transform& arm = w.Bone("Hips/Arm")->transform();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    for (int f = 0; f < step.frames; ++f) {
+      SCOPED_TRACE(f);
+      w.Frames(1, dt);
+      const FigurePose& expected = model.Frame(dt);
+      EXPECT_EQ(a.isInTransition(), model.fading);
+      EXPECT_LE(test::Distance(hips.localPosition(), expected.hips), 1e-4f);
+      EXPECT_LE(test::Distance(arm.localRotation(), expected.arm), 1e-4f);
+      EXPECT_LE(test::Distance(arm.localPosition(), expected.armPosition), 1e-4f);
+    }
+  }
 }
 
 TEST(Animator, ChannelsTheClipLeavesAloneTakeTheBindPoseAndOtherObjectsAreUntouched) {
