@@ -6,6 +6,9 @@
 #
 #   busy stage        game_bench BusyStage, 5 repetitions: the engine's frame over the same work
 #                     done on Bullet, Detour and GLM alone
+#   busy stage Ir     the same two benchmarks under callgrind: instructions a frame of each's
+#                     measured loop (the span the time row measures), engine over reference (slow:
+#                     skip with --no-callgrind)
 #   enemy scaling     enemy_scaling_bench: marginal cost per enemy at 10/50/100/200 over at 10
 #   transform share   callgrind over the busy stage's 800 measured frames: instructions in the
 #                     transform and physics-sync functions over the frames' total (slow: skip
@@ -24,7 +27,7 @@ build=""
 for arg in "$@"; do
   case "$arg" in
     --no-callgrind) callgrind=0 ;;
-    -h | --help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "perf_report.sh: unknown option $arg" >&2; exit 2 ;;
     *) build="$arg" ;;
   esac
@@ -91,7 +94,31 @@ def busy_stage():
     a = re.search(r"BM_FrameBusyStage\S*_median\s+\S+ \S+\s+\S+ \S+\s+\d+\s+(\S+)", out)
     allocs = f", {a.group(1)} allocations a frame" if a else ""
     rows.append(("busy stage frame, engine ÷ the same work on Bullet, Detour and GLM (median of 5)",
-                 f"{ref:.1f} µs", f"{engine:.1f} µs{allocs}", f"{engine / ref:.2f}", "≤ 1.3"))
+                 f"{ref:.1f} µs", f"{engine:.1f} µs{allocs}", f"{engine / ref:.2f}", "≤ 1.2"))
+
+# ---- Busy stage in instructions, engine over reference ----------------------------------------
+# Each benchmark alone under callgrind, counted from where its measured loop starts to where it
+# ends (zeroed and dumped there): the span the time row times, in instructions, which the
+# machine's load does not move. Both run at once; neither shares a process with the other.
+def busy_stage_instructions():
+    import concurrent.futures
+    d = scratch_dir("callgrind-busy")
+    def per_frame(bench):
+        out = os.path.join(d, bench + ".out")
+        text = run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
+                    "--zero-before=benchmark::State::StartKeepRunning()",
+                    "--dump-before=benchmark::State::FinishKeepRunning()",
+                    os.path.join(build, "bench", "game_bench"), f"--benchmark_filter=^{bench}/"])
+        m = re.search(rf"^{bench}\S*\s+[\d.]+ \w+\s+[\d.]+ \w+\s+(\d+)", text, re.M)
+        total = parse_callgrind(out + ".1")[0] if os.path.exists(out + ".1") else None
+        if not m or not total:
+            raise RuntimeError(f"callgrind recorded no measured loop of {bench}")
+        return total / int(m.group(1))
+    with concurrent.futures.ThreadPoolExecutor(2) as pool:
+        engine, ref = pool.map(per_frame, ["BM_FrameBusyStage", "BM_ReferenceBusyStage"])
+    rows.append(("busy stage frame in instructions, engine ÷ the same work on Bullet, Detour and "
+                 "GLM (callgrind over each one's 800 measured frames)", f"{ref / 1000:.0f} k Ir",
+                 f"{engine / 1000:.0f} k Ir", f"{engine / ref:.2f}", "≤ 1.2"))
 
 # ---- Enemy scaling -----------------------------------------------------------------------------
 def enemy_scaling():
@@ -333,6 +360,8 @@ def memory():
                          f"{one:.1f} MB", f"{eight:.1f} MB", f"{eight / one:.2f}", "≤ 1.10"))
 
 step("busy stage", busy_stage)
+if use_callgrind:
+    step("busy stage in instructions (callgrind)", busy_stage_instructions)
 step("enemy scaling", enemy_scaling)
 if use_callgrind:
     step("transform share (callgrind)", transform_share)
