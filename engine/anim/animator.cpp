@@ -69,8 +69,8 @@ void Animator::BindBones() {
   const AnimatorController& c = *asset_;
   for (size_t s = 0; s < c.states.size(); ++s) {
     const AnimationClip& clip = *c.states[s].clip;
-    std::vector<int16_t>& trackBones = states_[s].trackBones;
-    trackBones.assign(clip.tracks.size(), -1);
+    std::vector<BoundTrack>& bound = states_[s].tracks;
+    bound.clear();
     for (size_t k = 0; k < clip.tracks.size(); ++k) {
       const BoneTrack& track = clip.tracks[k];
       const auto known = std::find(paths.begin(), paths.end(), track.bonePath);
@@ -90,13 +90,23 @@ void Animator::BindBones() {
         paths.push_back(track.bonePath);
         boneOfPath.push_back(bone);
       }
-      trackBones[k] = bone;
       if (bone < 0) continue;
-      Bone& b = bones_[static_cast<size_t>(bone)];
-      if (!track.position.empty()) b.channels |= kPosition;
-      if (!track.rotation.empty()) b.channels |= kRotation;
-      if (!track.scale.empty()) b.channels |= kScale;
+      const uint8_t channels = static_cast<uint8_t>((track.position.empty() ? 0 : kPosition) |
+                                                    (track.rotation.empty() ? 0 : kRotation) |
+                                                    (track.scale.empty() ? 0 : kScale));
+      bound.push_back({static_cast<uint16_t>(k), bone, channels});
+      bones_[static_cast<size_t>(bone)].channels |= channels;
     }
+  }
+  // Once every clip's channels are known: what each state must take from the bind pose.
+  std::vector<uint8_t> keyed(bones_.size());
+  for (StateBinding& state : states_) {
+    std::fill(keyed.begin(), keyed.end(), uint8_t{0});
+    for (const BoundTrack& t : state.tracks)
+      keyed[static_cast<size_t>(t.bone)] |= t.channels;
+    state.restBones.clear();
+    for (size_t b = 0; b < bones_.size(); ++b)
+      if (bones_[b].channels & ~keyed[b]) state.restBones.push_back(static_cast<int16_t>(b));
   }
   pose_.assign(bones_.size(), BonePose{});
   fromPose_.assign(bones_.size(), BonePose{});
@@ -392,21 +402,25 @@ void Animator::RunBehaviours(int state, int hook) {
 
 void Animator::SamplePose(int state, const ClipPlayback& playback,
                           std::vector<TrackCursor>& cursors, std::vector<BonePose>& out) const {
-  for (size_t i = 0; i < bones_.size(); ++i)
-    out[i] = {bones_[i].restPosition, bones_[i].restRotation, bones_[i].restScale};
+  const StateBinding& binding = states_[static_cast<size_t>(state)];
+  // Channels the clip keys are overwritten below; only the others need the bind pose.
+  for (const int16_t b : binding.restBones) {
+    const Bone& bone = bones_[static_cast<size_t>(b)];
+    out[static_cast<size_t>(b)] = {bone.restPosition, bone.restRotation, bone.restScale};
+  }
   const AnimationClip& clip = *asset_->states[static_cast<size_t>(state)].clip;
-  const std::vector<int16_t>& trackBones = states_[static_cast<size_t>(state)].trackBones;
   // Cursors left by another state's clip are only a poor first guess; they need no reset.
   if (cursors.size() < clip.tracks.size()) cursors.resize(clip.tracks.size());
   const float t = playback.time;
-  for (size_t k = 0; k < clip.tracks.size(); ++k) {
-    if (trackBones[k] < 0) continue;
-    const BoneTrack& track = clip.tracks[k];
-    TrackCursor& at = cursors[k];
-    BonePose& p = out[static_cast<size_t>(trackBones[k])];
-    if (!track.position.empty()) p.position = AnimationClip::Sample(track.position, t, at.position);
-    if (!track.rotation.empty()) p.rotation = AnimationClip::Sample(track.rotation, t, at.rotation);
-    if (!track.scale.empty()) p.scale = AnimationClip::Sample(track.scale, t, at.scale);
+  for (const BoundTrack& bound : binding.tracks) {
+    const BoneTrack& track = clip.tracks[bound.track];
+    TrackCursor& at = cursors[bound.track];
+    BonePose& p = out[static_cast<size_t>(bound.bone)];
+    if (bound.channels & kRotation)
+      p.rotation = AnimationClip::Sample(track.rotation, t, at.rotation);
+    if (bound.channels & kPosition)
+      p.position = AnimationClip::Sample(track.position, t, at.position);
+    if (bound.channels & kScale) p.scale = AnimationClip::Sample(track.scale, t, at.scale);
   }
 }
 

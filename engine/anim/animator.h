@@ -108,8 +108,14 @@ class Animator : public Component {
     Quat rotation{1, 0, 0, 0};
     Vec3 scale{1};
   };
+  struct BoundTrack {
+    uint16_t track = 0;  // index in the state's clip
+    int16_t bone = 0;
+    uint8_t channels = 0;  // the channels it keys
+  };
   struct StateBinding {
-    std::vector<int16_t> trackBones;  // per track of the state's clip: bone index, -1 = none
+    std::vector<BoundTrack> tracks;  // the clip's tracks whose bone was found
+    std::vector<int16_t> restBones;  // bones with a channel the clip leaves at the bind pose
     std::vector<std::unique_ptr<StateBehaviour>> behaviours;
   };
 
