@@ -48,14 +48,12 @@ inline Quat ToQuat(const btQuaternion& q) {
 }
 
 /// World pose (no scale) of a transform, moved to `center` in its local space, and the
-/// transform's world scale (absolute values).
+/// transform's world scale (absolute values), both read off its world matrix.
 struct Placement {
   btTransform pose;
   Vec3 scale{1};
 };
 Placement PlacementOf(const Transform& transform, const Vec3& center);
-/// Just the pose of PlacementOf (the same bits), without reading the scale off the matrix.
-btTransform PoseOf(const Transform& transform, const Vec3& center);
 
 // ---- Bullet objects ----------------------------------------------------------------------------
 

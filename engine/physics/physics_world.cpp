@@ -21,7 +21,6 @@ using physics::BodySlot;
 using physics::ColliderSlot;
 using physics::PhysicsObject;
 using physics::PlacementOf;
-using physics::PoseOf;
 using physics::ToBt;
 using physics::ToQuat;
 using physics::ToVec;
@@ -91,18 +90,32 @@ namespace physics {
 
 Placement PlacementOf(const Transform& transform, const Vec3& center) {
   const Mat4& m = transform.localToWorld();
+  const Vec3 x(m[0]), y(m[1]), z(m[2]);
   Placement p;
-  p.scale = {glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))};
-  p.pose = PoseOf(transform, center);
+  p.scale = {glm::length(x), glm::length(y), glm::length(z)};
+  // The rotation is the matrix's own 3×3 with the scale divided out: the lengths are needed for
+  // the scale anyway, and it spares a second walk up the hierarchy for the world rotation (a
+  // hit zone deep in a skeleton has all of its bones dirty every animated frame).
+  const float kTiny = 1e-6f;
+  bool rigid = p.scale.x > kTiny && p.scale.y > kTiny && p.scale.z > kTiny;
+  Vec3 ax, ay, az;
+  if (rigid) {
+    ax = x / p.scale.x;
+    ay = y / p.scale.y;
+    az = z / p.scale.z;
+    // Only a rotation times a positive scale is that simple. A scale tween at 0 (no axes), a
+    // mirroring scale (a rotation would be a reflection) or an ancestor's uneven scale under a
+    // turn (sheared axes) take the world rotation instead, which ignores the scale.
+    constexpr float kSkew = 1e-4f;
+    rigid = std::abs(glm::dot(ax, ay)) < kSkew && std::abs(glm::dot(ax, az)) < kSkew &&
+            std::abs(glm::dot(ay, az)) < kSkew && glm::dot(glm::cross(ax, ay), az) > 0;
+  }
+  if (rigid)
+    p.pose.setBasis(btMatrix3x3(ax.x, ay.x, az.x, ax.y, ay.y, az.y, ax.z, ay.z, az.z));
+  else
+    p.pose.setRotation(ToBt(transform.rotation()));
+  p.pose.setOrigin(ToBt(Vec3(m * Vec4(center, 1))));
   return p;
-}
-
-btTransform PoseOf(const Transform& transform, const Vec3& center) {
-  btTransform pose;
-  // The world rotation, not the matrix: it stays valid when a scale tween reaches 0.
-  pose.setRotation(ToBt(transform.rotation()));
-  pose.setOrigin(ToBt(Vec3(transform.localToWorld() * Vec4(center, 1))));
-  return pose;
 }
 
 Solver::Solver() {
@@ -704,7 +717,7 @@ void PhysicsWorld::Impl::SyncFromTransforms() {
       // A rider: its place on the body, which the sub-steps follow.
       if (s.body != poseBody) {
         const BodySlot& b = bodies[static_cast<size_t>(s.body)];
-        bodyPose = PoseOf(b.rigidbody->transform(), Vec3(0)) * b.frame;
+        bodyPose = PlacementOf(b.rigidbody->transform(), Vec3(0)).pose * b.frame;
         poseBody = s.body;
       }
       s.offset = bodyPose.inverseTimes(p.pose);
