@@ -80,6 +80,8 @@ class Dispatcher final : public btCollisionDispatcher {
  public:
   using btCollisionDispatcher::btCollisionDispatcher;
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+  /// Room for `manifolds` contact manifolds before the list grows.
+  void Reserve(int manifolds) { m_manifoldsPtr.reserve(manifolds); }
 };
 
 /// Bullet's solver grows its per-step arrays to exactly what each new peak of contacts needs,
@@ -210,6 +212,13 @@ struct PhysicsWorld::Impl {
   double accumulator = 0;  // scaled seconds not simulated yet
   int64_t steps = 0;
   uint32_t frame = 0;  // frames run, stamps pairs entered in the current frame
+  // Room in Bullet's pair table and manifold list (see ReserveForObjects): at least this much,
+  // and this many per collision object, half of it used at most (each object overlaps the
+  // ground and its neighbours; a crowd around the player, a few more). About 50 bytes a pair.
+  static constexpr int kMinPairRoom = 256;
+  static constexpr int kPairRoomPerObject = 16;
+  int pairRoom = 0;
+  bool rayStackReady = false;  // the broadphase's stack for ray tests has been sized
 
   std::vector<physics::ColliderSlot> colliders;
   std::vector<int32_t> freeColliders;
@@ -254,6 +263,7 @@ struct PhysicsWorld::Impl {
 
   // ---- Stepping (physics_world.cpp) ----
   void Frame();
+  void ReserveForObjects();
   void SyncFromTransforms();
   void SyncBody(int32_t body);
   void PlaceMovers(float alpha);

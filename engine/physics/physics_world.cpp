@@ -1,16 +1,15 @@
 // The physics world: set-up, registration of colliders and bodies, and the frame's steps.
 //
-// Sections: allocation counter · PhysicsWorld · Impl set-up · colliders · bodies · stepping.
+// Sections: PhysicsWorld · Impl set-up · colliders · bodies · stepping.
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/physics/bullet_memory.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/rigidbody.h"
@@ -25,31 +24,7 @@ using physics::ToBt;
 using physics::ToQuat;
 using physics::ToVec;
 
-// ---- Allocation counter ------------------------------------------------------------------------
-// Bullet allocates with malloc behind our backs (operator new never sees it); counting its
-// allocations is what lets a benchmark prove a steady state that allocates nothing.
-
 namespace {
-
-std::atomic<uint64_t> gBulletAllocations{0};
-
-void* CountedAlloc(size_t size) {
-  gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size);
-}
-
-void CountedFree(void* memory) {
-  std::free(memory);
-}
-
-void InstallAllocationCounter() {
-  // Both sides stay malloc/free, so blocks Bullet allocated before this are freed correctly.
-  static const bool installed = [] {
-    btAlignedAllocSetCustom(CountedAlloc, CountedFree);
-    return true;
-  }();
-  (void)installed;
-}
 
 constexpr uint32_t kBodyGroupBit = 0x80000000u;
 uint32_t BodyGroup(int32_t body) {
@@ -82,6 +57,43 @@ btTransform Lerp(const btTransform& from, const btTransform& to, btScalar t) {
   else
     out.setRotation(from.getRotation().slerp(to.getRotation(), t));
   return out;
+}
+
+// Bullet's pair table only grows (and rehashes) as pairs are added, doubling at each new peak:
+// stand-in pairs fill it up to `capacity` and are taken out again, leaving the room behind.
+// Their ids are negative, so no real pair (ids count up from 1) is ever one of them.
+void GrowPairTable(btOverlappingPairCache& cache, btDispatcher& dispatcher, int capacity) {
+  btBroadphasePairArray& array = cache.getOverlappingPairArray();
+  if (array.capacity() >= capacity) return;
+  const int needed = capacity / 2 + 1 - array.size();
+  int n = 2;
+  while (n * (n - 1) / 2 < needed)
+    ++n;
+  std::vector<btBroadphaseProxy> standIns(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    btBroadphaseProxy& p = standIns[static_cast<size_t>(i)];
+    p.m_uniqueId = -1 - i;
+    p.m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
+    p.m_collisionFilterMask = btBroadphaseProxy::AllFilter;
+  }
+  std::vector<std::pair<int, int>> added;
+  for (int i = 0; i < n && array.capacity() < capacity; ++i)
+    for (int j = i + 1; j < n && array.capacity() < capacity; ++j) {
+      cache.addOverlappingPair(&standIns[static_cast<size_t>(i)],
+                               &standIns[static_cast<size_t>(j)]);
+      added.emplace_back(i, j);
+    }
+  // Newest first: each one taken out is the last pair, so no real pair changes its place.
+  for (auto it = added.rbegin(); it != added.rend(); ++it)
+    cache.removeOverlappingPair(&standIns[static_cast<size_t>(it->first)],
+                                &standIns[static_cast<size_t>(it->second)], &dispatcher);
+}
+
+int NextPowerOfTwo(int n) {
+  int p = 1;
+  while (p < n)
+    p *= 2;
+  return p;
 }
 
 }  // namespace
@@ -198,7 +210,7 @@ int64_t PhysicsWorld::stepCount() const {
 }
 
 uint64_t PhysicsWorld::BulletAllocationCount() {
-  return gBulletAllocations.load(std::memory_order_relaxed);
+  return physics::BulletHeapAllocations();
 }
 
 void PhysicsWorld::AddCollider(Collider& c) {
@@ -237,7 +249,10 @@ PhysicsWorld* FindPhysicsWorld(const Component& component) {
 // ---- Impl set-up -----------------------------------------------------------------------------
 
 PhysicsWorld::Impl::Impl() {
-  InstallAllocationCounter();
+  physics::InstallBulletMemory();
+  // Tree nodes for the first boxes that move between the broadphase's two trees in play; later
+  // ones reuse the nodes the moves free.
+  physics::StockBulletBlocks(sizeof(btDbvtNode), 16);
   configuration = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<physics::Dispatcher>(configuration.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
@@ -661,6 +676,7 @@ void PhysicsWorld::Impl::ApplyBodySettings(int32_t slot) {
 void PhysicsWorld::Impl::Frame() {
   ++frame;
   events.clear();
+  ReserveForObjects();
   accumulator += world->time().deltaTime();
   // A hair of tolerance: 1/60 s at half speed must be exactly one 1/120 s step.
   const double step = kFixedStep;
@@ -685,6 +701,30 @@ void PhysicsWorld::Impl::Frame() {
   if (steps > 0) WriteBack();
   AppendStays();
   Dispatch();
+}
+
+// Bullet grows its pair table and its list of contact manifolds when a new peak of overlaps
+// needs more room, which happens mid-step in play (enemies closing in on the player, a pile of
+// crates knocked over). Both are sized here instead, from the objects in the world with room to
+// spare: only a frame that adds objects (a level loading), or a peak past half the room, grows
+// them, and then by doubling.
+void PhysicsWorld::Impl::ReserveForObjects() {
+  btOverlappingPairCache& cache = *broadphase->getOverlappingPairCache();
+  const int want =
+      std::max({kMinPairRoom, dynamics->getNumCollisionObjects() * kPairRoomPerObject,
+                2 * cache.getNumOverlappingPairs(), 2 * dispatcher->getNumManifolds()});
+  if (want <= pairRoom) return;
+  pairRoom = NextPowerOfTwo(want);
+  GrowPairTable(cache, *dispatcher, pairRoom);
+  dispatcher->Reserve(pairRoom);
+  if (!rayStackReady && dynamics->getNumCollisionObjects() > 0) {
+    // The broadphase sizes its stack for ray and sweep tests on the first one that finds a
+    // tree to walk; have that happen now rather than at the first fast throw.
+    const btVector3 from(0, 0, 0), to(0, -1e-3f, 0);
+    btCollisionWorld::ClosestRayResultCallback ray(from, to);
+    dynamics->rayTest(from, to, ray);
+    rayStackReady = true;
+  }
 }
 
 void PhysicsWorld::Impl::SyncFromTransforms() {
