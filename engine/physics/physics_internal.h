@@ -149,7 +149,11 @@ struct BodySlot {
   Vec3 scale{1};         // world scale the shapes were sized for
   btTransform target = btTransform::getIdentity();
   btTransform written = btTransform::getIdentity();  // pose last written to the transform
-  btVector3 heldPosition{0, 0, 0};                   // frozen coordinates hold these values
+  // The body's pose as its transform gave it when last read (for its riders' places on it);
+  // not known after a write-back, until a rider asks.
+  btTransform transformPose = btTransform::getIdentity();
+  bool transformPoseKnown = false;
+  btVector3 heldPosition{0, 0, 0};  // frozen coordinates hold these values
   btQuaternion heldRotation = btQuaternion::getIdentity();
 };
 

@@ -44,8 +44,9 @@ btScalar DampingFor(float drag) {
 
 // Scale read off a rotating matrix wobbles in the last bits; only a real change resizes shapes.
 bool ScaleChanged(const Vec3& a, const Vec3& b) {
-  const Vec3 d = glm::abs(a - b);
-  return glm::any(glm::greaterThan(d, 1e-5f * glm::max(glm::abs(b), Vec3(1))));
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(a[i] - b[i]) > 1e-5f * std::max(std::abs(b[i]), 1.0f)) return true;
+  return false;
 }
 
 btTransform Lerp(const btTransform& from, const btTransform& to, btScalar t) {
@@ -583,6 +584,8 @@ void PhysicsWorld::Impl::RebuildBodyShape(int32_t slot) {
   o.setInterpolationWorldTransform(pose);
   b.matrix = b.rigidbody->transform().localToWorld();
   b.changes = b.rigidbody->transform().changeCount();
+  b.transformPose = pose;
+  b.transformPoseKnown = true;
   b.written = pose;
   b.target = pose;
   b.pending = false;
@@ -732,9 +735,6 @@ void PhysicsWorld::Impl::SyncFromTransforms() {
   movingBodies.clear();
   for (size_t i = 0; i < bodies.size(); ++i)
     if (bodies[i].rigidbody) SyncBody(static_cast<int32_t>(i));
-  // A body's riders sit in neighbouring slots (a figure's hit zones): its pose, once for them all.
-  int32_t poseBody = -1;
-  btTransform bodyPose;
   for (size_t i = 0; i < colliders.size(); ++i) {
     ColliderSlot& s = colliders[i];
     if (!s.collider || !s.object) continue;
@@ -755,12 +755,12 @@ void PhysicsWorld::Impl::SyncFromTransforms() {
     if (ScaleChanged(p.scale, s.scale)) ResizeShape(s, p.scale);
     if (s.body >= 0) {
       // A rider: its place on the body, which the sub-steps follow.
-      if (s.body != poseBody) {
-        const BodySlot& b = bodies[static_cast<size_t>(s.body)];
-        bodyPose = PlacementOf(b.rigidbody->transform(), Vec3(0)).pose * b.frame;
-        poseBody = s.body;
+      BodySlot& b = bodies[static_cast<size_t>(s.body)];
+      if (!b.transformPoseKnown) {
+        b.transformPose = PlacementOf(b.rigidbody->transform(), Vec3(0)).pose * b.frame;
+        b.transformPoseKnown = true;
       }
-      s.offset = bodyPose.inverseTimes(p.pose);
+      s.offset = b.transformPose.inverseTimes(p.pose);
       s.followerMoved = true;
       continue;
     }
@@ -791,6 +791,8 @@ void PhysicsWorld::Impl::SyncBody(int32_t slot) {
   }
   b.matrix = m;
   const btTransform pose = p.pose * b.frame;
+  b.transformPose = pose;
+  b.transformPoseKnown = true;
   if (b.kinematic) {
     b.target = pose;
     b.pending = true;
@@ -926,6 +928,7 @@ void PhysicsWorld::Impl::WriteBack() {
     t.SetPositionAndRotation(ToVec(objectPose.getOrigin()), ToQuat(objectPose.getRotation()));
     b.matrix = t.localToWorld();
     b.changes = t.changeCount();
+    b.transformPoseKnown = false;
   }
 }
 

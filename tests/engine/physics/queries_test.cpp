@@ -266,28 +266,37 @@ float BoxHitDistance(const Vec3& origin, const Vec3& dir, const Vec3& centre, co
 
 // A box faces the way its transform's world rotation turns it and is sized by its world scale,
 // whatever the hierarchy above it does to its axes: scaled, mirrored, sheared by an uneven scale
-// under a turn, on a turned body, or growing back from nothing.
+// under a turn, on a turned body or one that drifted and spun, or growing back from nothing.
 TEST(Raycast, ABoxFollowsItsWorldRotationAndScaleUnderAnyHierarchy) {
+  enum class Parent { kPlain, kKinematic, kDrifting };  // the parent object, or its body
   struct Case {
     const char* name;
     Vec3 parentScale, parentTurn, childScale, childTurn;
-    bool onBody;         // the parent is a kinematic body: the box is part of it, or rides it
-    bool trigger;        // (as a trigger)
+    Parent parent;
+    bool trigger;        // on a body: riding it, else part of its shape
     Vec3 startScale{1};  // the child's scale for the first frames, before childScale
   };
+  using P = Parent;
   const Case cases[] = {
-      {"turned", {1, 1, 1}, {0, 30, 0}, {1, 1, 1}, {20, 35, 10}, false, false},
-      {"scaled and turned", {2, 2, 2}, {10, 0, 40}, {1, 0.5f, 1.5f}, {0, 25, 0}, false, false},
-      {"mirrored parent", {-1, 1, 1}, {0, 50, 0}, {1, 1, 1}, {15, 0, 30}, false, false},
-      {"sheared by an uneven parent", {1, 3, 1}, {0, 0, 0}, {1, 1, 1}, {0, 0, 30}, false, false},
-      {"part of a turned body", {1, 1, 1}, {0, 70, 0}, {1, 2, 1}, {30, 0, 0}, true, false},
-      {"riding a turned body", {1, 1, 1}, {0, 70, 0}, {1, 2, 1}, {30, 0, 0}, true, true},
+      {"turned", {1, 1, 1}, {0, 30, 0}, {1, 1, 1}, {20, 35, 10}, P::kPlain, false},
+      {"scaled and turned", {2, 2, 2}, {10, 0, 40}, {1, 0.5f, 1.5f}, {0, 25, 0}, P::kPlain, false},
+      {"mirrored parent", {-1, 1, 1}, {0, 50, 0}, {1, 1, 1}, {15, 0, 30}, P::kPlain, false},
+      {"sheared by an uneven parent",
+       {1, 3, 1},
+       {0, 0, 0},
+       {1, 1, 1},
+       {0, 0, 30},
+       P::kPlain,
+       false},
+      {"part of a turned body", {1, 1, 1}, {0, 70, 0}, {1, 2, 1}, {30, 0, 0}, P::kKinematic, false},
+      {"riding a turned body", {1, 1, 1}, {0, 70, 0}, {1, 2, 1}, {30, 0, 0}, P::kKinematic, true},
+      {"riding a drifting body", {1, 1, 1}, {0, 70, 0}, {1, 2, 1}, {30, 0, 0}, P::kDrifting, true},
       {"grown back from nothing",
        {1, 1, 1},
        {0, 20, 0},
        {1.5f, 1, 1},
        {0, 0, 45},
-       false,
+       P::kPlain,
        true,
        {0, 0, 0}},
   };
@@ -297,18 +306,28 @@ TEST(Raycast, ABoxFollowsItsWorldRotationAndScaleUnderAnyHierarchy) {
     SceneObject* parent = rig.Object("Parent", {1, 2, 3});
     SceneObject* child = rig.Object("Box", {0.5f, 0, 0}, parent);
     // A body's own colliders keep the place on it they had when it was built: only the body moves.
-    const bool fixedOnBody = c.onBody && !c.trigger;
+    const bool fixedOnBody = c.parent != P::kPlain && !c.trigger;
     child->transform().SetLocalScale(fixedOnBody ? c.childScale : c.startScale);
     if (fixedOnBody) child->transform().SetLocalEulerAngles(c.childTurn);
     BoxCollider* box = rig.Box(child, {1, 0.6f, 0.8f}, c.trigger);
     box->SetCenter(centre);
-    if (c.onBody) rig.Body(parent, false, true);
+    Rigidbody* body =
+        c.parent == P::kPlain ? nullptr : rig.Body(parent, false, c.parent == P::kKinematic);
     rig.Frames(2);
     parent->transform().SetLocalScale(c.parentScale);
     parent->transform().SetLocalEulerAngles(c.parentTurn);
     child->transform().SetLocalScale(c.childScale);
     child->transform().SetLocalEulerAngles(c.childTurn);
     rig.Frames(2);
+    if (c.parent == P::kDrifting) {
+      // Moved by the simulation, and stopped: the transforms are written back from it.
+      body->SetVelocity({1, -2, 0.5f});
+      body->SetAngularVelocity({0, 3, 1});
+      rig.Frames(10);
+      body->SetVelocity({0, 0, 0});
+      body->SetAngularVelocity({0, 0, 0});
+      rig.Frames(2);
+    }
     const Transform& t = child->transform();
     const Vec3 at = t.TransformPoint(centre);
     const Vec3 half = 0.5f * Vec3(1, 0.6f, 0.8f) * t.lossyScale();
