@@ -25,8 +25,9 @@ void InstallBulletMemory();
 /// Blocks Bullet has taken from the heap since the process started.
 uint64_t BulletHeapAllocations();
 
-/// Puts `count` blocks for requests of `size` bytes on the shelf, so that the first requests
-/// of a size Bullet only needs later in play are served without the heap. [Limit: size >= 1]
+/// Makes sure the shelf for Bullet's objects of `size` bytes (btAlignedAlloc(size, 16)) holds
+/// at least `count` blocks, up to its depth, so that the first requests of a size Bullet only
+/// needs later in play are served without the heap. [Limit: size >= 1]
 void StockBulletBlocks(size_t size, int count);
 
 }  // namespace cs::physics
