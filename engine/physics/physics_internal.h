@@ -129,8 +129,9 @@ struct ColliderSlot {
   uint32_t changes = 0;  // the transform's changeCount when `matrix` was read (0: not read)
   btTransform target = btTransform::getIdentity();  // where the transform wants it
   btTransform offset = btTransform::getIdentity();  // pose in the body's frame (child, follower)
-  Vec3 scale{1};                                    // world scale the shape was sized for
-  float sweepAbove = 0;  // moves longer than this in one sub-step are swept [Units: m]
+  bool offsetStale = false;  // follower: `offset` is still to be worked out from `target`
+  Vec3 scale{1};             // world scale the shape was sized for
+  float sweepAbove = 0;      // moves longer than this in one sub-step are swept [Units: m]
 };
 
 struct BodySlot {
@@ -271,6 +272,7 @@ struct PhysicsWorld::Impl {
   void SyncFromTransforms();
   void SyncBody(int32_t body);
   void PlaceMovers(float alpha);
+  btTransform FollowerPose(physics::BodySlot& b, physics::ColliderSlot& s);
   void KeepInMovingTree(physics::PhysicsObject& o);
   void MoveObject(physics::PhysicsObject& o, const btTransform& to);
   void SettleMovers();

@@ -420,6 +420,7 @@ bool PhysicsWorld::Impl::AttachCollider(int32_t slot) {
     BodySlot& b = bodies[static_cast<size_t>(body)];
     b.followers.push_back(slot);
     s.offset = b.object->getWorldTransform().inverseTimes(p.pose);
+    s.offsetStale = false;
   }
   InsertObject(o, body >= 0);
   return true;
@@ -596,7 +597,9 @@ void PhysicsWorld::Impl::RebuildBodyShape(int32_t slot) {
   for (int32_t f : b.followers) {
     ColliderSlot& s = colliders[static_cast<size_t>(f)];
     const physics::Placement p = PlacementOf(s.collider->transform(), s.collider->center());
+    s.target = p.pose;
     s.offset = pose.inverseTimes(p.pose);
+    s.offsetStale = false;
   }
 }
 
@@ -754,13 +757,15 @@ void PhysicsWorld::Impl::SyncFromTransforms() {
     const physics::Placement p = PlacementOf(t, s.collider->center());
     if (ScaleChanged(p.scale, s.scale)) ResizeShape(s, p.scale);
     if (s.body >= 0) {
-      // A rider: its place on the body, which the sub-steps follow.
+      // A rider: where its transform puts it, and its place on the body for the sub-steps that
+      // need it (see FollowerPose), against the body's pose as its transform gives it now.
       BodySlot& b = bodies[static_cast<size_t>(s.body)];
       if (!b.transformPoseKnown) {
         b.transformPose = PlacementOf(b.rigidbody->transform(), Vec3(0)).pose * b.frame;
         b.transformPoseKnown = true;
       }
-      s.offset = b.transformPose.inverseTimes(p.pose);
+      s.target = p.pose;
+      s.offsetStale = true;
       s.followerMoved = true;
       continue;
     }
@@ -864,7 +869,7 @@ void PhysicsWorld::Impl::PlaceMovers(float alpha) {
       if (bodyMoves || s.followerMoved) {
         s.followerMoved = false;
         s.followerPlaced = alpha < 1;
-        MoveObject(*s.object, body.getWorldTransform() * s.offset);
+        MoveObject(*s.object, FollowerPose(b, s));
       } else if (s.followerPlaced) {
         // NOTE: a rider that moved on a still body (a hit zone on an animated bone) is placed
         // in the frame's first sub-step only. Bullet's broadphase moves a box that skipped two
@@ -875,6 +880,23 @@ void PhysicsWorld::Impl::PlaceMovers(float alpha) {
       }
     }
   }
+}
+
+btTransform PhysicsWorld::Impl::FollowerPose(BodySlot& b, ColliderSlot& s) {
+  if (!b.transformPoseKnown) {
+    b.transformPose = PlacementOf(b.rigidbody->transform(), Vec3(0)).pose * b.frame;
+    b.transformPoseKnown = true;
+  }
+  const btTransform& at = b.object->getWorldTransform();
+  // Where the body's transform puts it (a still body, or a moving one at the end of this
+  // frame's move, the only sub-step of a slow-motion frame): the rider is where its own
+  // transform puts it, without the round trip through its place on the body.
+  if (at == b.transformPose) return s.target;
+  if (s.offsetStale) {
+    s.offset = b.transformPose.inverseTimes(s.target);
+    s.offsetStale = false;
+  }
+  return at * s.offset;
 }
 
 void PhysicsWorld::Impl::SettleMovers() {
