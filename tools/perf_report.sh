@@ -15,6 +15,9 @@
 #                     with --no-callgrind)
 #   allocations       the program over tools/perf/session.txt (every screen), headless and
 #                     rendered: the most allocations of a steady frame of each screen
+#   enemies closing   level 3 started from the menu and left alone, headless: the most
+#                     allocations of a frame from 90 frames after the start to the lose screen
+#                     (the enemies' approach and attack, which the screens' figure leaves out)
 #   start-up          tools/startup.sh BUILD 11: first frame over a bare SDL window's
 #   resident size     level 8 over level 1 after a warm-up, headless and rendered offscreen
 #
@@ -27,7 +30,7 @@ build=""
 for arg in "$@"; do
   case "$arg" in
     --no-callgrind) callgrind=0 ;;
-    -h | --help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,/^#   tools\/perf_report.sh \[/p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "perf_report.sh: unknown option $arg" >&2; exit 2 ;;
     *) build="$arg" ;;
   esac
@@ -290,6 +293,34 @@ def allocations():
         rows.append((f"allocations per frame, most in a steady frame of the {s} screen",
                      "—", "; ".join(cells), "—", "0"))
 
+# ---- Allocations while enemies close in on an idle player ---------------------------------------
+# Every frame counts from SETTLE after the start touch (or the last state change before the loss)
+# to the frame the lose screen shows: new contacts with the player, enemies stopping and moving on.
+IDLE_FRAMES = 520
+
+def enemies_closing_in():
+    d = scratch_dir("idle-loss")
+    script = os.path.join(d, "start.txt")
+    with open(script, "w") as f:
+        f.write("5 down 0.5 0.45\n7 up\n")  # start the level from the menu, then nothing
+    common = ["--headless", "--level", "2", "--input", script, "--frames", str(IDLE_FRAMES)]
+    run([game, "--data-dir", os.path.join(d, "data1"), "--trace",
+         os.path.join(d, "trace.jsonl")] + common)
+    run([game, "--data-dir", os.path.join(d, "data2"), "--stats",
+         os.path.join(d, "stats.jsonl")] + common)
+    states = [l for l in read_lines(os.path.join(d, "trace.jsonl")) if l.get("ev") == "state"]
+    lose = next((s["frame"] for s in states if s["loseShown"]), None)
+    if lose is None:
+        raise RuntimeError(f"level 3 left alone was not lost in {IDLE_FRAMES} frames")
+    start = max([7] + [s["frame"] for s in states if s["frame"] < lose]) + SETTLE
+    counts = [l["allocations"] for l in read_lines(os.path.join(d, "stats.jsonl"))[start:lose]]
+    if not counts:
+        raise RuntimeError(f"level 3 was lost at frame {lose}, before its start settled")
+    rows.append(("allocations per frame while level 3's enemies close in on an idle player, "
+                 f"headless (frames {start}–{lose - 1}, up to the lose screen)", "—",
+                 f"most {max(counts)}; {sum(1 for c in counts if c)} of {len(counts)} frames "
+                 "allocate", "—", "0"))
+
 # ---- Start-up ----------------------------------------------------------------------------------
 def startup():
     out = run([os.path.join(root, "tools", "startup.sh"), build, "11"])
@@ -366,6 +397,7 @@ step("enemy scaling", enemy_scaling)
 if use_callgrind:
     step("transform share (callgrind)", transform_share)
 step("allocations per screen", allocations)
+step("allocations while enemies close in", enemies_closing_in)
 step("start-up", startup)
 step("resident size", memory)
 

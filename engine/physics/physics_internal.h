@@ -48,14 +48,12 @@ inline Quat ToQuat(const btQuaternion& q) {
 }
 
 /// World pose (no scale) of a transform, moved to `center` in its local space, and the
-/// transform's world scale (absolute values).
+/// transform's world scale (absolute values), both read off its world matrix.
 struct Placement {
   btTransform pose;
   Vec3 scale{1};
 };
 Placement PlacementOf(const Transform& transform, const Vec3& center);
-/// Just the pose of PlacementOf (the same bits), without reading the scale off the matrix.
-btTransform PoseOf(const Transform& transform, const Vec3& center);
 
 // ---- Bullet objects ----------------------------------------------------------------------------
 
@@ -82,6 +80,8 @@ class Dispatcher final : public btCollisionDispatcher {
  public:
   using btCollisionDispatcher::btCollisionDispatcher;
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+  /// Room for `manifolds` contact manifolds before the list grows.
+  void Reserve(int manifolds) { m_manifoldsPtr.reserve(manifolds); }
 };
 
 /// Bullet's solver grows its per-step arrays to exactly what each new peak of contacts needs,
@@ -129,8 +129,9 @@ struct ColliderSlot {
   uint32_t changes = 0;  // the transform's changeCount when `matrix` was read (0: not read)
   btTransform target = btTransform::getIdentity();  // where the transform wants it
   btTransform offset = btTransform::getIdentity();  // pose in the body's frame (child, follower)
-  Vec3 scale{1};                                    // world scale the shape was sized for
-  float sweepAbove = 0;  // moves longer than this in one sub-step are swept [Units: m]
+  bool offsetStale = false;  // follower: `offset` is still to be worked out from `target`
+  Vec3 scale{1};             // world scale the shape was sized for
+  float sweepAbove = 0;      // moves longer than this in one sub-step are swept [Units: m]
 };
 
 struct BodySlot {
@@ -149,7 +150,11 @@ struct BodySlot {
   Vec3 scale{1};         // world scale the shapes were sized for
   btTransform target = btTransform::getIdentity();
   btTransform written = btTransform::getIdentity();  // pose last written to the transform
-  btVector3 heldPosition{0, 0, 0};                   // frozen coordinates hold these values
+  // The body's pose as its transform gave it when last read (for its riders' places on it);
+  // not known after a write-back, until a rider asks.
+  btTransform transformPose = btTransform::getIdentity();
+  bool transformPoseKnown = false;
+  btVector3 heldPosition{0, 0, 0};  // frozen coordinates hold these values
   btQuaternion heldRotation = btQuaternion::getIdentity();
 };
 
@@ -212,6 +217,13 @@ struct PhysicsWorld::Impl {
   double accumulator = 0;  // scaled seconds not simulated yet
   int64_t steps = 0;
   uint32_t frame = 0;  // frames run, stamps pairs entered in the current frame
+  // Room in Bullet's pair table and manifold list (see ReserveForObjects): at least this much,
+  // and this many per collision object, half of it used at most (each object overlaps the
+  // ground and its neighbours; a crowd around the player, a few more). About 50 bytes a pair.
+  static constexpr int kMinPairRoom = 256;
+  static constexpr int kPairRoomPerObject = 16;
+  int pairRoom = 0;
+  bool rayStackReady = false;  // the broadphase's stack for ray tests has been sized
 
   std::vector<physics::ColliderSlot> colliders;
   std::vector<int32_t> freeColliders;
@@ -256,9 +268,11 @@ struct PhysicsWorld::Impl {
 
   // ---- Stepping (physics_world.cpp) ----
   void Frame();
+  void ReserveForObjects();
   void SyncFromTransforms();
   void SyncBody(int32_t body);
   void PlaceMovers(float alpha);
+  btTransform FollowerPose(physics::BodySlot& b, physics::ColliderSlot& s);
   void KeepInMovingTree(physics::PhysicsObject& o);
   void MoveObject(physics::PhysicsObject& o, const btTransform& to);
   void SettleMovers();

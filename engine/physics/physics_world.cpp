@@ -1,16 +1,15 @@
 // The physics world: set-up, registration of colliders and bodies, and the frame's steps.
 //
-// Sections: allocation counter · PhysicsWorld · Impl set-up · colliders · bodies · stepping.
+// Sections: PhysicsWorld · Impl set-up · colliders · bodies · stepping.
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/physics/bullet_memory.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/rigidbody.h"
@@ -21,36 +20,11 @@ using physics::BodySlot;
 using physics::ColliderSlot;
 using physics::PhysicsObject;
 using physics::PlacementOf;
-using physics::PoseOf;
 using physics::ToBt;
 using physics::ToQuat;
 using physics::ToVec;
 
-// ---- Allocation counter ------------------------------------------------------------------------
-// Bullet allocates with malloc behind our backs (operator new never sees it); counting its
-// allocations is what lets a benchmark prove a steady state that allocates nothing.
-
 namespace {
-
-std::atomic<uint64_t> gBulletAllocations{0};
-
-void* CountedAlloc(size_t size) {
-  gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size);
-}
-
-void CountedFree(void* memory) {
-  std::free(memory);
-}
-
-void InstallAllocationCounter() {
-  // Both sides stay malloc/free, so blocks Bullet allocated before this are freed correctly.
-  static const bool installed = [] {
-    btAlignedAllocSetCustom(CountedAlloc, CountedFree);
-    return true;
-  }();
-  (void)installed;
-}
 
 constexpr uint32_t kBodyGroupBit = 0x80000000u;
 uint32_t BodyGroup(int32_t body) {
@@ -70,8 +44,9 @@ btScalar DampingFor(float drag) {
 
 // Scale read off a rotating matrix wobbles in the last bits; only a real change resizes shapes.
 bool ScaleChanged(const Vec3& a, const Vec3& b) {
-  const Vec3 d = glm::abs(a - b);
-  return glm::any(glm::greaterThan(d, 1e-5f * glm::max(glm::abs(b), Vec3(1))));
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(a[i] - b[i]) > 1e-5f * std::max(std::abs(b[i]), 1.0f)) return true;
+  return false;
 }
 
 btTransform Lerp(const btTransform& from, const btTransform& to, btScalar t) {
@@ -85,24 +60,75 @@ btTransform Lerp(const btTransform& from, const btTransform& to, btScalar t) {
   return out;
 }
 
+// Bullet's pair table only grows (and rehashes) as pairs are added, doubling at each new peak:
+// stand-in pairs fill it up to `capacity` and are taken out again, leaving the room behind.
+// Their ids are negative, so no real pair (ids count up from 1) is ever one of them.
+void GrowPairTable(btOverlappingPairCache& cache, btDispatcher& dispatcher, int capacity) {
+  btBroadphasePairArray& array = cache.getOverlappingPairArray();
+  if (array.capacity() >= capacity) return;
+  const int needed = capacity / 2 + 1 - array.size();
+  int n = 2;
+  while (n * (n - 1) / 2 < needed)
+    ++n;
+  std::vector<btBroadphaseProxy> standIns(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    btBroadphaseProxy& p = standIns[static_cast<size_t>(i)];
+    p.m_uniqueId = -1 - i;
+    p.m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
+    p.m_collisionFilterMask = btBroadphaseProxy::AllFilter;
+  }
+  std::vector<std::pair<int, int>> added;
+  for (int i = 0; i < n && array.capacity() < capacity; ++i)
+    for (int j = i + 1; j < n && array.capacity() < capacity; ++j) {
+      cache.addOverlappingPair(&standIns[static_cast<size_t>(i)],
+                               &standIns[static_cast<size_t>(j)]);
+      added.emplace_back(i, j);
+    }
+  // Newest first: each one taken out is the last pair, so no real pair changes its place.
+  for (auto it = added.rbegin(); it != added.rend(); ++it)
+    cache.removeOverlappingPair(&standIns[static_cast<size_t>(it->first)],
+                                &standIns[static_cast<size_t>(it->second)], &dispatcher);
+}
+
+int NextPowerOfTwo(int n) {
+  int p = 1;
+  while (p < n)
+    p *= 2;
+  return p;
+}
+
 }  // namespace
 
 namespace physics {
 
 Placement PlacementOf(const Transform& transform, const Vec3& center) {
   const Mat4& m = transform.localToWorld();
+  const Vec3 x(m[0]), y(m[1]), z(m[2]);
   Placement p;
-  p.scale = {glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))};
-  p.pose = PoseOf(transform, center);
+  p.scale = {glm::length(x), glm::length(y), glm::length(z)};
+  // The rotation is the matrix's own 3×3 with the scale divided out: the lengths are needed for
+  // the scale anyway, and it spares a second walk up the hierarchy for the world rotation (a
+  // hit zone deep in a skeleton has all of its bones dirty every animated frame).
+  const float kTiny = 1e-6f;
+  bool rigid = p.scale.x > kTiny && p.scale.y > kTiny && p.scale.z > kTiny;
+  Vec3 ax, ay, az;
+  if (rigid) {
+    ax = x / p.scale.x;
+    ay = y / p.scale.y;
+    az = z / p.scale.z;
+    // Only a rotation times a positive scale is that simple. A scale tween at 0 (no axes), a
+    // mirroring scale (a rotation would be a reflection) or an ancestor's uneven scale under a
+    // turn (sheared axes) take the world rotation instead, which ignores the scale.
+    constexpr float kSkew = 1e-4f;
+    rigid = std::abs(glm::dot(ax, ay)) < kSkew && std::abs(glm::dot(ax, az)) < kSkew &&
+            std::abs(glm::dot(ay, az)) < kSkew && glm::dot(glm::cross(ax, ay), az) > 0;
+  }
+  if (rigid)
+    p.pose.setBasis(btMatrix3x3(ax.x, ay.x, az.x, ax.y, ay.y, az.y, ax.z, ay.z, az.z));
+  else
+    p.pose.setRotation(ToBt(transform.rotation()));
+  p.pose.setOrigin(ToBt(Vec3(m * Vec4(center, 1))));
   return p;
-}
-
-btTransform PoseOf(const Transform& transform, const Vec3& center) {
-  btTransform pose;
-  // The world rotation, not the matrix: it stays valid when a scale tween reaches 0.
-  pose.setRotation(ToBt(transform.rotation()));
-  pose.setOrigin(ToBt(Vec3(transform.localToWorld() * Vec4(center, 1))));
-  return pose;
 }
 
 Solver::Solver() {
@@ -185,7 +211,7 @@ int64_t PhysicsWorld::stepCount() const {
 }
 
 uint64_t PhysicsWorld::BulletAllocationCount() {
-  return gBulletAllocations.load(std::memory_order_relaxed);
+  return physics::BulletHeapAllocations();
 }
 
 void PhysicsWorld::AddCollider(Collider& c) {
@@ -224,7 +250,10 @@ PhysicsWorld* FindPhysicsWorld(const Component& component) {
 // ---- Impl set-up -----------------------------------------------------------------------------
 
 PhysicsWorld::Impl::Impl() {
-  InstallAllocationCounter();
+  physics::InstallBulletMemory();
+  // Tree nodes for the first boxes that move between the broadphase's two trees in play; later
+  // ones reuse the nodes the moves free.
+  physics::StockBulletBlocks(sizeof(btDbvtNode), 16);
   configuration = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<physics::Dispatcher>(configuration.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
@@ -391,6 +420,7 @@ bool PhysicsWorld::Impl::AttachCollider(int32_t slot) {
     BodySlot& b = bodies[static_cast<size_t>(body)];
     b.followers.push_back(slot);
     s.offset = b.object->getWorldTransform().inverseTimes(p.pose);
+    s.offsetStale = false;
   }
   InsertObject(o, body >= 0);
   return true;
@@ -555,6 +585,8 @@ void PhysicsWorld::Impl::RebuildBodyShape(int32_t slot) {
   o.setInterpolationWorldTransform(pose);
   b.matrix = b.rigidbody->transform().localToWorld();
   b.changes = b.rigidbody->transform().changeCount();
+  b.transformPose = pose;
+  b.transformPoseKnown = true;
   b.written = pose;
   b.target = pose;
   b.pending = false;
@@ -565,7 +597,9 @@ void PhysicsWorld::Impl::RebuildBodyShape(int32_t slot) {
   for (int32_t f : b.followers) {
     ColliderSlot& s = colliders[static_cast<size_t>(f)];
     const physics::Placement p = PlacementOf(s.collider->transform(), s.collider->center());
+    s.target = p.pose;
     s.offset = pose.inverseTimes(p.pose);
+    s.offsetStale = false;
   }
 }
 
@@ -648,6 +682,7 @@ void PhysicsWorld::Impl::ApplyBodySettings(int32_t slot) {
 void PhysicsWorld::Impl::Frame() {
   ++frame;
   events.clear();
+  ReserveForObjects();
   accumulator += world->time().deltaTime();
   // A hair of tolerance: 1/60 s at half speed must be exactly one 1/120 s step.
   const double step = kFixedStep;
@@ -674,14 +709,35 @@ void PhysicsWorld::Impl::Frame() {
   Dispatch();
 }
 
+// Bullet grows its pair table and its list of contact manifolds when a new peak of overlaps
+// needs more room, which happens mid-step in play (enemies closing in on the player, a pile of
+// crates knocked over). Both are sized here instead, from the objects in the world with room to
+// spare: only a frame that adds objects (a level loading), or a peak past half the room, grows
+// them, and then by doubling.
+void PhysicsWorld::Impl::ReserveForObjects() {
+  btOverlappingPairCache& cache = *broadphase->getOverlappingPairCache();
+  const int want =
+      std::max({kMinPairRoom, dynamics->getNumCollisionObjects() * kPairRoomPerObject,
+                2 * cache.getNumOverlappingPairs(), 2 * dispatcher->getNumManifolds()});
+  if (want <= pairRoom) return;
+  pairRoom = NextPowerOfTwo(want);
+  GrowPairTable(cache, *dispatcher, pairRoom);
+  dispatcher->Reserve(pairRoom);
+  if (!rayStackReady && dynamics->getNumCollisionObjects() > 0) {
+    // The broadphase sizes its stack for ray and sweep tests on the first one that finds a
+    // tree to walk; have that happen now rather than at the first fast throw.
+    const btVector3 from(0, 0, 0), to(0, -1e-3f, 0);
+    btCollisionWorld::ClosestRayResultCallback ray(from, to);
+    dynamics->rayTest(from, to, ray);
+    rayStackReady = true;
+  }
+}
+
 void PhysicsWorld::Impl::SyncFromTransforms() {
   movers.clear();
   movingBodies.clear();
   for (size_t i = 0; i < bodies.size(); ++i)
     if (bodies[i].rigidbody) SyncBody(static_cast<int32_t>(i));
-  // A body's riders sit in neighbouring slots (a figure's hit zones): its pose, once for them all.
-  int32_t poseBody = -1;
-  btTransform bodyPose;
   for (size_t i = 0; i < colliders.size(); ++i) {
     ColliderSlot& s = colliders[i];
     if (!s.collider || !s.object) continue;
@@ -701,13 +757,15 @@ void PhysicsWorld::Impl::SyncFromTransforms() {
     const physics::Placement p = PlacementOf(t, s.collider->center());
     if (ScaleChanged(p.scale, s.scale)) ResizeShape(s, p.scale);
     if (s.body >= 0) {
-      // A rider: its place on the body, which the sub-steps follow.
-      if (s.body != poseBody) {
-        const BodySlot& b = bodies[static_cast<size_t>(s.body)];
-        bodyPose = PoseOf(b.rigidbody->transform(), Vec3(0)) * b.frame;
-        poseBody = s.body;
+      // A rider: where its transform puts it, and its place on the body for the sub-steps that
+      // need it (see FollowerPose), against the body's pose as its transform gives it now.
+      BodySlot& b = bodies[static_cast<size_t>(s.body)];
+      if (!b.transformPoseKnown) {
+        b.transformPose = PlacementOf(b.rigidbody->transform(), Vec3(0)).pose * b.frame;
+        b.transformPoseKnown = true;
       }
-      s.offset = bodyPose.inverseTimes(p.pose);
+      s.target = p.pose;
+      s.offsetStale = true;
       s.followerMoved = true;
       continue;
     }
@@ -738,6 +796,8 @@ void PhysicsWorld::Impl::SyncBody(int32_t slot) {
   }
   b.matrix = m;
   const btTransform pose = p.pose * b.frame;
+  b.transformPose = pose;
+  b.transformPoseKnown = true;
   if (b.kinematic) {
     b.target = pose;
     b.pending = true;
@@ -809,7 +869,7 @@ void PhysicsWorld::Impl::PlaceMovers(float alpha) {
       if (bodyMoves || s.followerMoved) {
         s.followerMoved = false;
         s.followerPlaced = alpha < 1;
-        MoveObject(*s.object, body.getWorldTransform() * s.offset);
+        MoveObject(*s.object, FollowerPose(b, s));
       } else if (s.followerPlaced) {
         // NOTE: a rider that moved on a still body (a hit zone on an animated bone) is placed
         // in the frame's first sub-step only. Bullet's broadphase moves a box that skipped two
@@ -820,6 +880,23 @@ void PhysicsWorld::Impl::PlaceMovers(float alpha) {
       }
     }
   }
+}
+
+btTransform PhysicsWorld::Impl::FollowerPose(BodySlot& b, ColliderSlot& s) {
+  if (!b.transformPoseKnown) {
+    b.transformPose = PlacementOf(b.rigidbody->transform(), Vec3(0)).pose * b.frame;
+    b.transformPoseKnown = true;
+  }
+  const btTransform& at = b.object->getWorldTransform();
+  // Where the body's transform puts it (a still body, or a moving one at the end of this
+  // frame's move, the only sub-step of a slow-motion frame): the rider is where its own
+  // transform puts it, without the round trip through its place on the body.
+  if (at == b.transformPose) return s.target;
+  if (s.offsetStale) {
+    s.offset = b.transformPose.inverseTimes(s.target);
+    s.offsetStale = false;
+  }
+  return at * s.offset;
 }
 
 void PhysicsWorld::Impl::SettleMovers() {
@@ -873,6 +950,7 @@ void PhysicsWorld::Impl::WriteBack() {
     t.SetPositionAndRotation(ToVec(objectPose.getOrigin()), ToQuat(objectPose.getRotation()));
     b.matrix = t.localToWorld();
     b.changes = t.changeCount();
+    b.transformPoseKnown = false;
   }
 }
 

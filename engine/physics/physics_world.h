@@ -31,10 +31,12 @@
 // Queries see the poses of the last step (plus colliders created since).
 //
 // Memory: the steady state allocates nothing; Bullet's allocations are routed through a
-// counter (BulletAllocationCount) so that benchmarks can prove it. Transitions may allocate: a
-// body with several solid colliders when it starts to overlap something new (Bullet's compound
-// pairs), and a body falling asleep or waking up, or a collider that starts or stops moving
-// (Bullet moves it between its two broadphase trees, two tree nodes each time).
+// counter (BulletAllocationCount) so that benchmarks can prove it. Bullet's pair table and
+// contact list are sized from the objects in the world on the frame they join (with room for
+// each to overlap several others), and the small blocks it frees (broadphase tree nodes when a
+// body falls asleep or wakes up, or a collider stops or starts moving; a compound pair's arrays)
+// serve its next requests of their size: things closing in, stopping and moving off again take
+// nothing from the heap. A peak of overlaps past half the room grows it once, by doubling.
 
 #include <cstdint>
 #include <memory>

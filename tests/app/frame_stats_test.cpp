@@ -56,20 +56,23 @@ struct FrameInfo {
 };
 
 // Screen and time since the last event of every frame, from the trace's state lines (written
-// when the state changes). A stage transition runs from the kill that empties a stage to the
-// HUD's change on landing (or the win screen after the last stage).
-std::vector<FrameInfo> ClassifyFrames(const std::vector<nlohmann::json>& trace, int frames) {
+// when the state changes) and the frames of the script's touches. A stage transition runs from
+// the kill that empties a stage to the HUD's change on landing (or the win screen after the last
+// stage). `failLead` frames before the lose screen count as events.
+std::vector<FrameInfo> ClassifyFrames(const std::vector<nlohmann::json>& trace, int frames,
+                                      const std::vector<int>& touches,
+                                      int failLead = kFailLeadFrames) {
   std::vector<nlohmann::json> states;
   for (const nlohmann::json& line : trace)
     if (line["ev"] == "state") states.push_back(line);
-  std::vector<int> events = ScriptFrames();
+  std::vector<int> events = touches;
   std::vector<std::pair<int, int>> transitions;  // [from, to)
   int lastKill = 0;
   for (size_t i = 0; i < states.size(); ++i) {
     const nlohmann::json& s = states[i];
     events.push_back(s["frame"].get<int>());
     if (i > 0 && s["loseShown"] == true && states[i - 1]["loseShown"] == false)
-      for (int f = s["frame"].get<int>() - kFailLeadFrames; f < s["frame"].get<int>(); ++f)
+      for (int f = s["frame"].get<int>() - failLead; f < s["frame"].get<int>(); ++f)
         events.push_back(f);
     if (i > 0 && s["countEnemyDie"] != states[i - 1]["countEnemyDie"])
       lastKill = s["frame"].get<int>();
@@ -124,7 +127,7 @@ class FrameStatsTest : public ProgramFixture {
     const RunResult run = Run(common + " --stats stats.jsonl", env);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<FrameInfo> frames =
-        ClassifyFrames(ReadJsonLines(Path("trace.jsonl")), kSessionFrames);
+        ClassifyFrames(ReadJsonLines(Path("trace.jsonl")), kSessionFrames, ScriptFrames());
     const std::vector<nlohmann::json> stats = ReadJsonLines(Path("stats.jsonl"));
     ASSERT_EQ(stats.size(), static_cast<size_t>(kSessionFrames));
 
@@ -161,6 +164,38 @@ TEST_F(FrameStatsTest, NoScreenAllocatesInItsSteadyStateRendered) {
   // Mesa's software renderer keeps a few blocks to the end, as in the other rendered runs.
   PlaySession("--width 270 --height 480",
               "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0", true);
+}
+
+// The third level started from the menu and then left alone: its enemies walk up to the player,
+// crowd round it and attack until the lose screen shows. Their approach is steady play up to
+// the frame the screen shows, closing in and the attack included: new contacts between them and
+// the player, bodies that stop and start again.
+TEST_F(FrameStatsTest, EnemiesClosingInOnAnIdlePlayerAllocateNothing) {
+  constexpr int kFrames = 520;
+  const std::vector<int> touches = {5, 7};
+  WriteFile(Path("idle.txt"), "5 down 0.5 0.45\n7 up\n");
+  const std::string common =
+      "--headless --level 2 --input idle.txt --frames " + std::to_string(kFrames) + " ";
+  ASSERT_EQ(Run(common + "--data-dir data1 --trace trace.jsonl").status, 0);
+  const RunResult run = Run(common + "--data-dir data2 --stats stats.jsonl");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<FrameInfo> frames =
+      ClassifyFrames(ReadJsonLines(Path("trace.jsonl")), kFrames, touches, 0);
+  const std::vector<nlohmann::json> stats = ReadJsonLines(Path("stats.jsonl"));
+  ASSERT_EQ(stats.size(), static_cast<size_t>(kFrames));
+  std::map<Screen, int> steady;
+  int lastPlay = -1;
+  for (int f = 0; f < kFrames; ++f) {
+    const FrameInfo& info = frames[static_cast<size_t>(f)];
+    if (info.screen == Screen::kPlay) lastPlay = f;
+    if (info.sinceEvent < kSettleFrames) continue;
+    ++steady[info.screen];
+    EXPECT_EQ(stats[static_cast<size_t>(f)]["allocations"], 0)
+        << Name(info.screen) << " screen, frame " << f;
+  }
+  EXPECT_GE(steady[Screen::kPlay], 200) << "the enemies' approach";
+  EXPECT_GE(steady[Screen::kLose], kMinSteadyFrames) << "the level was not lost";
+  EXPECT_GT(lastPlay, kFrames / 2) << "lost too early for the enemies to have closed in";
 }
 
 TEST_F(FrameStatsTest, AStatsFileThatCannotBeCreatedRefusesTheStart) {

@@ -250,6 +250,108 @@ TEST(OverlapSphere, ReusesTheCallersVector) {
   EXPECT_EQ(rig.physics.OverlapSphere({0, 0, 0}, -1, found), 0u) << "a negative radius: nothing";
 }
 
+// Distance along a ray to a box (centre, world rotation, half extents); -1 for a miss.
+float BoxHitDistance(const Vec3& origin, const Vec3& dir, const Vec3& centre, const Quat& rotation,
+                     const Vec3& half) {
+  const Quat inv = glm::conjugate(rotation);
+  const Vec3 o = inv * (origin - centre), d = inv * dir;
+  float enter = 0, leave = 1e9f;
+  for (int i = 0; i < 3; ++i) {
+    const float a = (-half[i] - o[i]) / d[i], b = (half[i] - o[i]) / d[i];
+    enter = std::max(enter, std::min(a, b));
+    leave = std::min(leave, std::max(a, b));
+  }
+  return enter <= leave ? enter : -1;
+}
+
+// A box faces the way its transform's world rotation turns it and is sized by its world scale,
+// whatever the hierarchy above it does to its axes: scaled, mirrored, sheared by an uneven scale
+// under a turn, on a turned body or one that drifted and spun, or growing back from nothing.
+TEST(Raycast, ABoxFollowsItsWorldRotationAndScaleUnderAnyHierarchy) {
+  enum class Parent { kPlain, kKinematic, kDrifting };  // the parent object, or its body
+  struct Case {
+    const char* name;
+    Vec3 parentScale, parentTurn, childScale, childTurn;
+    Parent parent;
+    bool trigger;        // on a body: riding it, else part of its shape
+    Vec3 startScale{1};  // the child's scale for the first frames, before childScale
+  };
+  using P = Parent;
+  const Case cases[] = {
+      {"turned", {1, 1, 1}, {0, 30, 0}, {1, 1, 1}, {20, 35, 10}, P::kPlain, false},
+      {"scaled and turned", {2, 2, 2}, {10, 0, 40}, {1, 0.5f, 1.5f}, {0, 25, 0}, P::kPlain, false},
+      {"mirrored parent", {-1, 1, 1}, {0, 50, 0}, {1, 1, 1}, {15, 0, 30}, P::kPlain, false},
+      {"sheared by an uneven parent",
+       {1, 3, 1},
+       {0, 0, 0},
+       {1, 1, 1},
+       {0, 0, 30},
+       P::kPlain,
+       false},
+      {"part of a turned body", {1, 1, 1}, {0, 70, 0}, {1, 2, 1}, {30, 0, 0}, P::kKinematic, false},
+      {"riding a turned body", {1, 1, 1}, {0, 70, 0}, {1, 2, 1}, {30, 0, 0}, P::kKinematic, true},
+      {"riding a drifting body", {1, 1, 1}, {0, 70, 0}, {1, 2, 1}, {30, 0, 0}, P::kDrifting, true},
+      {"grown back from nothing",
+       {1, 1, 1},
+       {0, 20, 0},
+       {1.5f, 1, 1},
+       {0, 0, 45},
+       P::kPlain,
+       true,
+       {0, 0, 0}},
+  };
+  const Vec3 centre{0.3f, 0.1f, -0.2f};  // the box's centre in its object's space
+  for (const Case& c : cases) {
+    PhysicsRig rig;
+    SceneObject* parent = rig.Object("Parent", {1, 2, 3});
+    SceneObject* child = rig.Object("Box", {0.5f, 0, 0}, parent);
+    // A body's own colliders keep the place on it they had when it was built: only the body moves.
+    const bool fixedOnBody = c.parent != P::kPlain && !c.trigger;
+    child->transform().SetLocalScale(fixedOnBody ? c.childScale : c.startScale);
+    if (fixedOnBody) child->transform().SetLocalEulerAngles(c.childTurn);
+    BoxCollider* box = rig.Box(child, {1, 0.6f, 0.8f}, c.trigger);
+    box->SetCenter(centre);
+    Rigidbody* body =
+        c.parent == P::kPlain ? nullptr : rig.Body(parent, false, c.parent == P::kKinematic);
+    rig.Frames(2);
+    parent->transform().SetLocalScale(c.parentScale);
+    parent->transform().SetLocalEulerAngles(c.parentTurn);
+    child->transform().SetLocalScale(c.childScale);
+    child->transform().SetLocalEulerAngles(c.childTurn);
+    rig.Frames(2);
+    if (c.parent == P::kDrifting) {
+      // Moved by the simulation, and stopped: the transforms are written back from it.
+      body->SetVelocity({1, -2, 0.5f});
+      body->SetAngularVelocity({0, 3, 1});
+      rig.Frames(10);
+      body->SetVelocity({0, 0, 0});
+      body->SetAngularVelocity({0, 0, 0});
+      rig.Frames(2);
+    }
+    const Transform& t = child->transform();
+    const Vec3 at = t.TransformPoint(centre);
+    const Vec3 half = 0.5f * Vec3(1, 0.6f, 0.8f) * t.lossyScale();
+    const Vec3 dirs[] = {{1, 0, 0},
+                         {-1, 0, 0},
+                         {0, 1, 0},
+                         {0, -1, 0},
+                         {0, 0, 1},
+                         {0, 0, -1},
+                         {0.6f, 0.48f, 0.64f},
+                         {-0.36f, 0.8f, -0.48f}};
+    for (const Vec3& d : dirs) {
+      const Vec3 origin = at - 10.0f * d;
+      const float want = BoxHitDistance(origin, d, at, t.rotation(), half);
+      RaycastHit hit;
+      ASSERT_TRUE(rig.physics.Raycast(origin, d, 100, hit)) << c.name;
+      // Bullet's ray test against a turned box is good to about a centimetre; a box turned or
+      // sized wrongly misses by several.
+      EXPECT_NEAR(hit.distance, want, 0.015f)
+          << c.name << ", ray along " << d.x << " " << d.y << " " << d.z;
+    }
+  }
+}
+
 TEST(Raycast, HitsTheNearestColliderAndCanSkipTriggers) {
   PhysicsRig rig;
   rig.Box(rig.Object("Mist", {0, 0, 3}), {2, 2, 0.5f}, true);
