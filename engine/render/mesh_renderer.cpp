@@ -7,6 +7,19 @@
 
 namespace cs {
 
+// Never leaves a dangling entry behind, whatever the teardown order.
+Renderer::~Renderer() {
+  RenderRegistry::Remove(*this);
+}
+
+void Renderer::OnEnabled() {
+  RenderRegistry::Add(*this, kind_);
+}
+
+void Renderer::OnDisabled() {
+  RenderRegistry::Remove(*this);
+}
+
 bool Renderer::isVisible() const {
   return visibleFrame_ >= 0 && visibleFrame_ + 1 >= world().time().frameCount();
 }

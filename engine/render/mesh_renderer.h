@@ -7,12 +7,16 @@
 //   headless too, since they come from the mesh data, not from the GPU.
 // - Visibility is what the last rendered frame saw: a renderer inside the main camera's view
 //   is visible. Headless nothing is drawn, so nothing is ever visible.
+// - A renderer is on its world's render list (render_registry.h) while it is enabled on an
+//   active object; a subclass that overrides OnEnabled or OnDisabled calls the base's first.
 
 #include <cstdint>
 #include <memory>
 
 #include "engine/core/component.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/render_registry.h"
 
 namespace cs {
 
@@ -30,13 +34,25 @@ class Renderer : public Component {
   /// Called by the renderer: this renderer was inside the view in frame `frame`.
   void MarkVisible(int64_t frame) { visibleFrame_ = frame; }
 
+  /// The renderer's cache of the material this renderer names.
+  ResolvedMaterial& resolvedMaterial() const { return resolvedMaterial_; }
+
+ protected:
+  explicit Renderer(RenderRegistry::Kind kind) : kind_(kind) {}
+  ~Renderer() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
+
  private:
+  mutable ResolvedMaterial resolvedMaterial_;
   int64_t visibleFrame_ = -1;
+  RenderRegistry::Kind kind_;
 };
 
 class MeshRenderer : public Renderer {
  public:
   CS_COMPONENT(MeshRenderer)
+  MeshRenderer() : Renderer(RenderRegistry::Kind::kMesh) {}
   Asset<AssetKind::kMesh> mesh;          ///< a mesh library name: "box", "plane"…
   Asset<AssetKind::kMaterial> material;  ///< a material name; "" = the default lit material
   Color color;                           ///< multiplied with the material's colour
