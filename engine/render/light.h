@@ -7,6 +7,7 @@
 //   the camera's usual view.
 
 #include "engine/core/component.h"
+#include "engine/render/render_registry.h"
 
 namespace cs {
 
@@ -34,6 +35,9 @@ class Light : public Component {
  protected:
   void OnEnabled() override;
   void OnDisabled() override;
+
+ private:
+  RenderRegistry::Slot listSlot_;
 };
 
 }  // namespace cs

@@ -9,15 +9,15 @@ namespace cs {
 
 // Never leaves a dangling entry behind, whatever the teardown order.
 Renderer::~Renderer() {
-  RenderRegistry::Remove(*this);
+  RenderRegistry::Forget(*this, listSlot_);
 }
 
 void Renderer::OnEnabled() {
-  RenderRegistry::Add(*this, kind_);
+  RenderRegistry::Add(*this, kind_, listSlot_);
 }
 
 void Renderer::OnDisabled() {
-  RenderRegistry::Remove(*this);
+  RenderRegistry::Remove(*this, listSlot_);
 }
 
 bool Renderer::isVisible() const {
@@ -25,7 +25,10 @@ bool Renderer::isVisible() const {
 }
 
 const Mesh* MeshRenderer::resolvedMesh() const {
-  return MeshLibrary::Shared().Find(mesh.name);
+  if (meshFound_ && mesh.name == meshFoundName_) return meshFound_;
+  meshFound_ = MeshLibrary::Shared().Find(mesh.name);
+  if (meshFound_) meshFoundName_ = mesh.name;
+  return meshFound_;
 }
 
 Bounds MeshRenderer::worldBounds() const {

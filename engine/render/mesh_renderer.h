@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/core/component.h"
 #include "engine/render/material.h"
@@ -46,6 +47,7 @@ class Renderer : public Component {
  private:
   mutable ResolvedMaterial resolvedMaterial_;
   int64_t visibleFrame_ = -1;
+  RenderRegistry::Slot listSlot_;
   RenderRegistry::Kind kind_;
 };
 
@@ -70,6 +72,7 @@ class MeshRenderer : public Renderer {
   }
 
   /// The mesh named by `mesh`, or nullptr (an unknown name is reported once when created).
+  /// Looked up again only when the name changes (or while it names no known mesh).
   const Mesh* resolvedMesh() const;
   Bounds worldBounds() const override;
 
@@ -86,6 +89,10 @@ class MeshRenderer : public Renderer {
  private:
   std::shared_ptr<StaticBatch> batch_;  // shared by every member; freed with the last one
   uint32_t batchMember_ = 0;
+  // The mesh `mesh` named when last looked up: the library never drops a mesh (a replaced one
+  // is overwritten in place), so only a new name needs another lookup.
+  mutable const Mesh* meshFound_ = nullptr;
+  mutable std::string meshFoundName_;
 };
 
 }  // namespace cs

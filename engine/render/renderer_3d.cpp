@@ -314,8 +314,7 @@ void Renderer3D::Plan(World& world, const FrameView& view) {
   // The enabled renderers and lights in the order a walk of the tree meets them: equal depths
   // keep the order they always had.
   for (const RenderRegistry::Entry& e : RenderRegistry::Of(world)) {
-    // A destroy asked for while the frame runs takes effect later; it is not drawn meanwhile.
-    if (e.component->destroyRequested()) continue;
+    if (!e.listed) continue;
     switch (e.kind) {
       case RenderRegistry::Kind::kMesh:
         PlanMesh(*static_cast<MeshRenderer*>(e.component), view);

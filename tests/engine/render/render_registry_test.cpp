@@ -39,7 +39,7 @@ std::vector<const Component*> Expected(const World& world) {
 std::vector<const Component*> Listed(const World& world) {
   std::vector<const Component*> out;
   for (const RenderRegistry::Entry& e : RenderRegistry::Of(world))
-    out.push_back(e.component);
+    if (e.listed) out.push_back(e.component);
   return out;
 }
 
@@ -47,6 +47,7 @@ std::vector<const Component*> Listed(const World& world) {
 std::vector<std::string> ListedNames(const World& world) {
   std::vector<std::string> out;
   for (const RenderRegistry::Entry& e : RenderRegistry::Of(world)) {
+    if (!e.listed) continue;
     const char* kinds[] = {"MeshRenderer", "TrailRenderer", "ParticleSystem", "Light"};
     out.push_back(e.component->object().Path() + ":" + kinds[static_cast<int>(e.kind)]);
   }
@@ -102,6 +103,17 @@ TEST(RenderRegistry, ListsTheEnabledRenderersAndLightsInWalkOrderThroughEveryCha
       {"a light added to an object that has a renderer",
        [](Stage& s) { s.floor->object().AddComponent<Light>(); }},
       {"a new object with a renderer", [](Stage& s) { AddBox(s.world, s.stage, "Crate"); }},
+      {"a renderer disabled, then a new one made",
+       [](Stage& s) {
+         s.floor->SetEnabled(false);
+         AddBox(s.world, nullptr, "Barrel");
+       }},
+      {"the first enabled again after that", [](Stage& s) { s.floor->SetEnabled(true); }},
+      {"disabled and enabled again between two reads",
+       [](Stage& s) {
+         s.discMesh->SetEnabled(false);
+         s.discMesh->SetEnabled(true);
+       }},
       {"destroyed at once", [](Stage& s) { s.world.DestroyNow(&s.wall->object()); }},
       {"a component destroyed at once", [](Stage& s) { s.world.DestroyNow(s.trail); }},
       {"destroyed at the end of a frame",
@@ -116,8 +128,8 @@ TEST(RenderRegistry, ListsTheEnabledRenderersAndLightsInWalkOrderThroughEveryCha
     c.apply(s);
     EXPECT_EQ(ListedNames(s.world), Names(Expected(s.world)));
   }
-  // What is left after the destroys: the disc (a root again), its mesh, and the sun.
-  EXPECT_EQ(Listed(s.world).size(), 2u);
+  // What is left after the destroys: the disc's mesh, the barrel and the sun.
+  EXPECT_EQ(ListedNames(s.world).size(), 3u);
 }
 
 TEST(RenderRegistry, KeepsEachWorldApartAndForgetsAWorldThatIsGone) {
