@@ -14,8 +14,9 @@
 #                     (Mesa with LP_NUM_THREADS=0, 60 measured frames): the renderer's own
 #                     instructions a frame (Render, less its calls into the GL libraries) over
 #                     the simulation's (GameSession::Frame), with the CPU times of a native run
-#                     beside; and the ImGui instructions of those frames with the overlay closed
-#                     (skipped with --no-callgrind)
+#                     beside, and apart the part of it that works out world matrices the frame's
+#                     updates left stale; and the ImGui instructions of those frames with the
+#                     overlay closed (skipped with --no-callgrind)
 #   allocations       the program over tools/perf/session.txt (every screen), headless and
 #                     rendered: the most allocations of a steady frame of each screen
 #   start-up          tools/startup.sh BUILD 11: first frame over a bare SDL window's
@@ -30,7 +31,7 @@ build=""
 for arg in "$@"; do
   case "$arg" in
     --no-callgrind) callgrind=0 ;;
-    -h | --help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "perf_report.sh: unknown option $arg" >&2; exit 2 ;;
     *) build="$arg" ;;
   esac
@@ -197,6 +198,9 @@ def transform_share():
 RENDER_FRAMES = 60
 GL_LIBRARY = re.compile(r"(libGL|libEGL|libgallium|mesa|_dri\.so|libglapi|libLLVM)")
 IMGUI = re.compile(r"^(ImGui::|ImGui_Impl)")
+RENDER_CODE = re.compile(r"^cs::(Renderer3D|RenderQueue|RenderRegistry|Renderer|MeshRenderer|"
+                         r"TrailRenderer|ParticleSystem|StaticBatch)\b")
+TRANSFORM = re.compile(r"^cs::Transform::")
 
 def parse_callgrind_objects(path):
     """{fn: self}, {(fn, cfn): inclusive}, {fn: object} of a callgrind file."""
@@ -271,6 +275,10 @@ def render_prep():
     driver = sum(v for (a, c), v in edges.items()
                  if GL_LIBRARY.search(obj.get(c) or "") and not GL_LIBRARY.search(obj.get(a) or ""))
     imgui = sum(v for (a, c), v in edges.items() if IMGUI.match(c or "") and not IMGUI.match(a or ""))
+    # World matrices the frame's updates left stale are worked out when the renderer first asks
+    # for them (a headless frame never does): part of the preparation, shown apart.
+    matrices = sum(v for (a, c), v in edges.items()
+                   if RENDER_CODE.match(a or "") and TRANSFORM.match(c or ""))
     if not sim or not render:
         raise RuntimeError("callgrind recorded no simulation or no drawing in the measured frames")
     prep = render - driver
@@ -282,6 +290,10 @@ def render_prep():
                  f"{prep / n / 1000:.0f} k Ir (planning {float(plan_us):.0f} µs, all of Render "
                  f"{float(render_us):.0f} µs; {allocs} allocations a frame)",
                  f"{prep / sim:.2f}", "≤ 0.5"))
+    rows.append(("  of which world matrices left stale by the frame's updates, worked out when drawn "
+                 "(cs::Transform::* called by the renderer)", f"{sim / n / 1000:.0f} k Ir",
+                 f"{matrices / n / 1000:.0f} k Ir; the rest {(prep - matrices) / n / 1000:.0f} k Ir",
+                 f"{matrices / sim:.2f}; the rest {(prep - matrices) / sim:.2f}", "—"))
     rows.append((f"ImGui instructions on a closed-overlay frame (callgrind, {n} frames)", "—",
                  f"{imgui / n:.0f} Ir", "—", "0"))
 
