@@ -64,7 +64,8 @@ void RenderQueue::Clear() {
 
 void RenderQueue::AddMesh(const Mesh& mesh, const Material& material, const Mat4& model,
                           const Color& color, float depth) {
-  Item item;
+  // Made in place: this runs for every mesh in view, every frame.
+  Item& item = (material.transparent() ? transparentItems_ : opaqueItems_).emplace_back();
   item.command.kind = DrawCommand::Kind::kMesh;
   item.command.mesh = &mesh;
   item.command.material = &material;
@@ -73,7 +74,6 @@ void RenderQueue::AddMesh(const Mesh& mesh, const Material& material, const Mat4
   item.instance.model = model;
   item.instance.color = {color.r * material.color.r, color.g * material.color.g,
                          color.b * material.color.b, color.a * material.color.a};
-  (material.transparent() ? transparentItems_ : opaqueItems_).push_back(item);
 }
 
 void RenderQueue::AddBatchRun(const StaticBatch& batch, const Material& material,
@@ -109,11 +109,10 @@ void RenderQueue::AddParticles(const ParticleSystem& particles, const Material& 
 }
 
 void RenderQueue::AddShadowCaster(const Mesh& mesh, const Mat4& model) {
-  Item item;
+  Item& item = shadowItems_.emplace_back();
   item.command.kind = DrawCommand::Kind::kMesh;
   item.command.mesh = &mesh;
   item.instance.model = model;
-  shadowItems_.push_back(item);
 }
 
 void RenderQueue::AddShadowBatchRun(const StaticBatch& batch, uint32_t firstIndex,
