@@ -64,8 +64,7 @@ void RenderQueue::Clear() {
 
 void RenderQueue::AddMesh(const Mesh& mesh, const Material& material, const Mat4& model,
                           const Color& color, float depth) {
-  // Made in place: this runs for every mesh in view, every frame.
-  Item& item = (material.transparent() ? transparentItems_ : opaqueItems_).emplace_back();
+  Item item;
   item.command.kind = DrawCommand::Kind::kMesh;
   item.command.mesh = &mesh;
   item.command.material = &material;
@@ -74,6 +73,7 @@ void RenderQueue::AddMesh(const Mesh& mesh, const Material& material, const Mat4
   item.instance.model = model;
   item.instance.color = {color.r * material.color.r, color.g * material.color.g,
                          color.b * material.color.b, color.a * material.color.a};
+  (material.transparent() ? transparentItems_ : opaqueItems_).push_back(item);
 }
 
 void RenderQueue::AddBatchRun(const StaticBatch& batch, const Material& material,
@@ -109,10 +109,11 @@ void RenderQueue::AddParticles(const ParticleSystem& particles, const Material& 
 }
 
 void RenderQueue::AddShadowCaster(const Mesh& mesh, const Mat4& model) {
-  Item& item = shadowItems_.emplace_back();
+  Item item;
   item.command.kind = DrawCommand::Kind::kMesh;
   item.command.mesh = &mesh;
   item.instance.model = model;
+  shadowItems_.push_back(item);
 }
 
 void RenderQueue::AddShadowBatchRun(const StaticBatch& batch, uint32_t firstIndex,

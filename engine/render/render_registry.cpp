@@ -36,9 +36,11 @@ namespace {
 // One per world that lists something now. A list with nothing listed may pass to another world
 // (a gone world's teardown has emptied its list), so tests that make thousands of worlds keep a
 // handful of lists.
+// NOTE: never freed, so that a component torn down after the statics (a world held in a
+// static) still finds the list its slot points at.
 std::vector<std::unique_ptr<RenderRegistry::List>>& Lists() {
-  static std::vector<std::unique_ptr<RenderRegistry::List>> lists;
-  return lists;
+  static auto* lists = new std::vector<std::unique_ptr<RenderRegistry::List>>();
+  return *lists;
 }
 
 RenderRegistry::List* Find(const World& world) {
