@@ -13,6 +13,13 @@
 #   transform share   callgrind over the busy stage's 800 measured frames: instructions in the
 #                     transform and physics-sync functions over the frames' total (slow: skip
 #                     with --no-callgrind)
+#   render prep       frame_bench: the busy stage drawn at 540×960 offscreen, under callgrind
+#                     (Mesa with LP_NUM_THREADS=0, 60 measured frames): the renderer's own
+#                     instructions a frame (Render, less its calls into the GL libraries) over
+#                     the simulation's (GameSession::Frame), with the CPU times of a native run
+#                     beside, and apart the part of it that works out world matrices the frame's
+#                     updates left stale; and the ImGui instructions of those frames with the
+#                     overlay closed (skipped with --no-callgrind)
 #   allocations       the program over tools/perf/session.txt (every screen), headless and
 #                     rendered: the most allocations of a steady frame of each screen
 #   enemies closing   level 3 started from the menu and left alone, headless: the most
@@ -36,7 +43,7 @@ for arg in "$@"; do
   esac
 done
 build="$(cd "${build:-$root/build/release}" && pwd)"
-for exe in bench/game_bench bench/enemy_scaling_bench app/curveshot tools/bare_window; do
+for exe in bench/game_bench bench/enemy_scaling_bench bench/frame_bench app/curveshot tools/bare_window; do
   [[ -x "$build/$exe" ]] || {
     echo "perf_report.sh: $build/$exe not built (cmake --build --preset release)" >&2
     exit 2
@@ -212,6 +219,113 @@ def transform_share():
     rows.append(("  of which transforms outside the sync (cs::Transform::*, PlacementOf, PoseOf)",
                  per_frame, f"{(sync - physics) / frames / 1000:.0f} k Ir",
                  f"{100 * (sync - physics) / total:.1f} %", "—"))
+
+# ---- Render preparation over the simulation ----------------------------------------------------
+# One callgrind run collects three calls per frame apart (the toggles): the simulation's frame,
+# the renderer's Render and the overlay's render phase. Costs are inclusive; the GL driver's part
+# of Render is every call from outside the GL libraries into them (inclusive, so what Mesa does
+# in libc or LLVM counts as the driver's too).
+RENDER_FRAMES = 60
+GL_LIBRARY = re.compile(r"(libGL|libEGL|libgallium|mesa|_dri\.so|libglapi|libLLVM)")
+IMGUI = re.compile(r"^(ImGui::|ImGui_Impl)")
+RENDER_CODE = re.compile(r"^cs::(Renderer3D|RenderQueue|RenderRegistry|Renderer|MeshRenderer|"
+                         r"TrailRenderer|ParticleSystem|StaticBatch)\b")
+TRANSFORM = re.compile(r"^cs::Transform::")
+
+def parse_callgrind_objects(path):
+    """{fn: self}, {(fn, cfn): inclusive}, {fn: object} of a callgrind file."""
+    names = {"ob": {}, "fn": {}}
+    def name_of(kind, ref):
+        m = re.match(r"\((\d+)\)(?: (.*))?", ref)
+        if not m:
+            return ref
+        if m.group(2) is not None:
+            names[kind][m.group(1)] = m.group(2)
+        return names[kind][m.group(1)]
+    self_cost, edges, obj = {}, {}, {}
+    ob = fn = cob = cfn = None
+    pending_call = False
+    with open(path) as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line.startswith("ob="):
+                ob = name_of("ob", line[3:])
+            elif line.startswith("fn="):
+                fn = name_of("fn", line[3:])
+                obj[fn] = ob
+                cob = None
+            elif line.startswith("cob="):
+                cob = name_of("ob", line[4:])
+            elif line.startswith("cfn="):
+                cfn = name_of("fn", line[4:])
+                obj.setdefault(cfn, cob or ob)
+            elif line.startswith("calls="):
+                pending_call = True
+            elif line and (line[0].isdigit() or line[0] in "+-*"):
+                parts = line.split()
+                cost = int(parts[1]) if len(parts) > 1 else 0
+                if pending_call:
+                    edges[(fn, cfn)] = edges.get((fn, cfn), 0) + cost
+                    pending_call = False
+                    cob = None
+                else:
+                    self_cost[fn] = self_cost.get(fn, 0) + cost
+    return self_cost, edges, obj
+
+def render_prep():
+    bench = os.path.join(build, "bench", "frame_bench")
+    out = run([bench, "--benchmark_filter=BM_RenderedBusyStage", "--benchmark_format=json"])
+    native = next((b for b in json.loads(out)["benchmarks"]
+                   if b["name"].startswith("BM_RenderedBusyStage")), None)
+    if not native or "sim_us" not in native:
+        raise RuntimeError("frame_bench measured no rendered busy stage: "
+                           f"{(native or {}).get('error_message', 'no result')}")
+    allocs = f"{native['allocs/frame']:g}"
+    plan_us, render_us, sim_us = native["plan_us"], native["render_us"], native["sim_us"]
+    d = scratch_dir("callgrind-render")
+    env = dict(os.environ, LP_NUM_THREADS="0", CURVESHOT_FRAME_BENCH_FRAMES=str(RENDER_FRAMES))
+    r = subprocess.run(
+        ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + os.path.join(d, "cg.out"),
+         "--toggle-collect=cs::app::GameSession::Frame()", "--toggle-collect=*DrawFrame(*",
+         "--toggle-collect=*DrawOverlay(*",
+         "--zero-before=benchmark::State::StartKeepRunning()",
+         "--dump-before=benchmark::State::FinishKeepRunning()", bench,
+         "--benchmark_filter=BM_RenderedBusyStage"],
+        stdin=subprocess.DEVNULL, capture_output=True, text=True, env=env)
+    if r.returncode != 0:
+        raise RuntimeError(f"frame_bench under callgrind exited {r.returncode}: "
+                           f"{r.stderr.strip()[-300:]}")
+    self_cost, edges, obj = parse_callgrind_objects(os.path.join(d, "cg.out.1"))
+    def inclusive(pattern):
+        names = [f for f in self_cost.keys() | {c for _, c in edges} if re.search(pattern, f)]
+        return sum(self_cost.get(f, 0) + sum(v for (a, _), v in edges.items() if a == f)
+                   for f in names)
+    sim = inclusive(r"^cs::app::GameSession::Frame\(\)$")
+    render = inclusive(r"DrawFrame\(")
+    driver = sum(v for (a, c), v in edges.items()
+                 if GL_LIBRARY.search(obj.get(c) or "") and not GL_LIBRARY.search(obj.get(a) or ""))
+    imgui = sum(v for (a, c), v in edges.items() if IMGUI.match(c or "") and not IMGUI.match(a or ""))
+    # World matrices the frame's updates left stale are worked out when the renderer first asks
+    # for them (a headless frame never does): part of the preparation, shown apart.
+    matrices = sum(v for (a, c), v in edges.items()
+                   if RENDER_CODE.match(a or "") and TRANSFORM.match(c or ""))
+    if not sim or not render:
+        raise RuntimeError("callgrind recorded no simulation or no drawing in the measured frames")
+    prep = render - driver
+    n = RENDER_FRAMES
+    rows.append(("render preparation ÷ simulation, instructions a frame (busy stage, 540×960 "
+                 f"offscreen; callgrind over {n} frames, the GL driver's "
+                 f"{driver / n / 1000:.0f} k left out; times from a native run)",
+                 f"{sim / n / 1000:.0f} k Ir ({float(sim_us):.0f} µs)",
+                 f"{prep / n / 1000:.0f} k Ir (planning {float(plan_us):.0f} µs, all of Render "
+                 f"{float(render_us):.0f} µs; {allocs} allocations a frame)",
+                 f"{prep / sim:.2f}", "≤ 0.5"))
+    rows.append(("  of which world matrices left stale by the frame's updates, worked out when drawn "
+                 "(cs::Transform::* called by the renderer)", f"{sim / n / 1000:.0f} k Ir",
+                 f"{matrices / n / 1000:.0f} k Ir; the rest {(prep - matrices) / n / 1000:.0f} k Ir",
+                 f"{matrices / sim:.2f}; the rest {(prep - matrices) / sim:.2f}", "—"))
+    rows.append((f"ImGui instructions on a closed-overlay frame (callgrind, {n} frames)", "—",
+                 f"{imgui / n:.0f} Ir", "—", "0"))
 
 # ---- Allocations per screen --------------------------------------------------------------------
 # The same classification as tests/app/frame_stats_test.cpp: a frame is steady once 90 frames have
@@ -396,6 +510,7 @@ if use_callgrind:
 step("enemy scaling", enemy_scaling)
 if use_callgrind:
     step("transform share (callgrind)", transform_share)
+    step("render preparation (callgrind)", render_prep)
 step("allocations per screen", allocations)
 step("allocations while enemies close in", enemies_closing_in)
 step("start-up", startup)
@@ -409,7 +524,7 @@ print("|---|---|---|---|---|")
 for r in rows:
     print("| " + " | ".join(r) + " |")
 if not use_callgrind:
-    print("\n(transform share skipped: --no-callgrind)")
+    print("\n(transform share and render preparation skipped: --no-callgrind)")
 if failed:
     log("failed: " + ", ".join(failed))
     sys.exit(1)

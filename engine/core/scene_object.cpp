@@ -56,6 +56,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement) {
   from.erase(it);
   parent_ = parent;
   world_.SiblingsOf(*this).push_back(std::move(self));
+  world_.OnParentChanged();
 
   transform_.MarkDirty();
   if (keepWorldPlacement) {

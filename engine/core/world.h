@@ -130,6 +130,12 @@ class World {
   void OnComponentAdded(Component& component);
   void OnComponentEnabledChanged(Component& component);
   std::vector<std::unique_ptr<SceneObject>>& SiblingsOf(SceneObject& object);
+  /// Called by SceneObject::SetParent once an object has moved.
+  void OnParentChanged() { ++hierarchyVersion_; }
+  /// Changes whenever an object moves to another parent (or to or from the roots): caches of
+  /// the tree's order (the renderer's list) rebuild when it does. Creating and destroying
+  /// objects leave it alone.
+  uint64_t hierarchyVersion() const { return hierarchyVersion_; }
   /// Number of components in the update list (benchmarks, tests).
   size_t updateCount() const { return updateList_.size() - updateHoles_; }
 
@@ -177,6 +183,7 @@ class World {
   std::vector<SceneObject*> objectsWithDeadComponents_;
   std::vector<SceneObject*> scratch_;  // stack of subtree snapshots for nested walks
   int lockDepth_ = 0;
+  uint64_t hierarchyVersion_ = 0;
   bool quitHooksRun_ = false;
   std::thread::id owner_ = std::this_thread::get_id();
 };

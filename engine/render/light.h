@@ -2,10 +2,12 @@
 // The scene's sun: one directional light with the ambient term and its shadow settings.
 //
 // - The light shines along its object's forward axis (+Z); rotate the object to aim it.
-// - The renderer uses the first enabled Light it finds (a scene has one); without any, a
-//   default sun comes from above and behind the camera's usual view.
+// - The renderer uses the first enabled Light it finds (a scene has one), in the order of its
+//   render list (render_registry.h); without any, a default sun comes from above and behind
+//   the camera's usual view.
 
 #include "engine/core/component.h"
+#include "engine/render/render_registry.h"
 
 namespace cs {
 
@@ -27,6 +29,15 @@ class Light : public Component {
     Field(v, "shadowStrength", shadowStrength);
     Field(v, "shadowDistance", shadowDistance);
   }
+
+  ~Light() override;
+
+ protected:
+  void OnEnabled() override;
+  void OnDisabled() override;
+
+ private:
+  RenderRegistry::Slot listSlot_;
 };
 
 }  // namespace cs

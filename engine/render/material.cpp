@@ -1,5 +1,6 @@
 #include "engine/render/material.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -71,12 +72,21 @@ std::string ParseMaterial(const json& j, Material& m, std::string& texture) {
 
 MaterialLibrary::MaterialLibrary(std::string contentDir)
     : contentDir_(std::move(contentDir)), missingTexture_(MissingTextureImage()) {
+  static std::atomic<uint64_t> serials{0};
+  serial_ = ++serials;
   default_ = std::make_unique<Material>();
   default_->name = "";
   default_->id = nextId_++;
 }
 
 MaterialLibrary::~MaterialLibrary() = default;
+
+const Material& ResolvedMaterial::Rebind(MaterialLibrary& library, const std::string& name) {
+  material_ = &library.Get(name);
+  serial_ = library.serial();
+  name_ = name;
+  return *material_;
+}
 
 const Material& MaterialLibrary::Get(std::string_view name) {
   if (name.empty()) return *default_;

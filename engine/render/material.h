@@ -62,6 +62,9 @@ class MaterialLibrary {
 
   const Material& defaultMaterial() const { return *default_; }
 
+  /// Distinct for every library the process makes (a new one may reuse a gone one's address).
+  uint64_t serial() const { return serial_; }
+
  private:
   const Material& Load(std::string_view name);
   const Material& Fallback(std::string_view name, const std::string& problem);
@@ -72,6 +75,26 @@ class MaterialLibrary {
   std::unique_ptr<Material> default_;
   Image missingTexture_;
   uint32_t nextId_ = 1;
+  uint64_t serial_ = 0;
+};
+
+/// A material name resolved once: Resolve looks the name up again only when it or the library
+/// changes, so a renderer that draws every frame pays one string comparison for it. What it
+/// hands out stays valid while its library lives: a library never drops a material, and Add
+/// overwrites one in place (a changed colour or texture shows at once).
+class ResolvedMaterial {
+ public:
+  const Material& Resolve(MaterialLibrary& library, const std::string& name) {
+    if (material_ && serial_ == library.serial() && name == name_) return *material_;
+    return Rebind(library, name);
+  }
+
+ private:
+  const Material& Rebind(MaterialLibrary& library, const std::string& name);
+
+  const Material* material_ = nullptr;
+  uint64_t serial_ = 0;
+  std::string name_;
 };
 
 }  // namespace cs

@@ -7,12 +7,28 @@
 
 namespace cs {
 
+// Never leaves a dangling entry behind, whatever the teardown order.
+Renderer::~Renderer() {
+  RenderRegistry::Forget(*this, listSlot_);
+}
+
+void Renderer::OnEnabled() {
+  RenderRegistry::Add(*this, kind_, listSlot_);
+}
+
+void Renderer::OnDisabled() {
+  RenderRegistry::Remove(*this, listSlot_);
+}
+
 bool Renderer::isVisible() const {
   return visibleFrame_ >= 0 && visibleFrame_ + 1 >= world().time().frameCount();
 }
 
 const Mesh* MeshRenderer::resolvedMesh() const {
-  return MeshLibrary::Shared().Find(mesh.name);
+  if (meshFound_ && mesh.name == meshFoundName_) return meshFound_;
+  meshFound_ = MeshLibrary::Shared().Find(mesh.name);
+  if (meshFound_) meshFoundName_ = mesh.name;
+  return meshFound_;
 }
 
 Bounds MeshRenderer::worldBounds() const {

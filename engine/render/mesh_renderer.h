@@ -7,12 +7,17 @@
 //   headless too, since they come from the mesh data, not from the GPU.
 // - Visibility is what the last rendered frame saw: a renderer inside the main camera's view
 //   is visible. Headless nothing is drawn, so nothing is ever visible.
+// - A renderer is on its world's render list (render_registry.h) while it is enabled on an
+//   active object; a subclass that overrides OnEnabled or OnDisabled calls the base's first.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/core/component.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/render_registry.h"
 
 namespace cs {
 
@@ -30,13 +35,26 @@ class Renderer : public Component {
   /// Called by the renderer: this renderer was inside the view in frame `frame`.
   void MarkVisible(int64_t frame) { visibleFrame_ = frame; }
 
+  /// The renderer's cache of the material this renderer names.
+  ResolvedMaterial& resolvedMaterial() const { return resolvedMaterial_; }
+
+ protected:
+  explicit Renderer(RenderRegistry::Kind kind) : kind_(kind) {}
+  ~Renderer() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
+
  private:
+  mutable ResolvedMaterial resolvedMaterial_;
   int64_t visibleFrame_ = -1;
+  RenderRegistry::Slot listSlot_;
+  RenderRegistry::Kind kind_;
 };
 
 class MeshRenderer : public Renderer {
  public:
   CS_COMPONENT(MeshRenderer)
+  MeshRenderer() : Renderer(RenderRegistry::Kind::kMesh) {}
   Asset<AssetKind::kMesh> mesh;          ///< a mesh library name: "box", "plane"…
   Asset<AssetKind::kMaterial> material;  ///< a material name; "" = the default lit material
   Color color;                           ///< multiplied with the material's colour
@@ -54,6 +72,7 @@ class MeshRenderer : public Renderer {
   }
 
   /// The mesh named by `mesh`, or nullptr (an unknown name is reported once when created).
+  /// Looked up again only when the name changes (or while it names no known mesh).
   const Mesh* resolvedMesh() const;
   Bounds worldBounds() const override;
 
@@ -70,6 +89,10 @@ class MeshRenderer : public Renderer {
  private:
   std::shared_ptr<StaticBatch> batch_;  // shared by every member; freed with the last one
   uint32_t batchMember_ = 0;
+  // The mesh `mesh` named when last looked up: the library never drops a mesh (a replaced one
+  // is overwritten in place), so only a new name needs another lookup.
+  mutable const Mesh* meshFound_ = nullptr;
+  mutable std::string meshFoundName_;
 };
 
 }  // namespace cs

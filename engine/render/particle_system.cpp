@@ -67,6 +67,7 @@ uint32_t ParticleSystem::SeedDraw() {
 }
 
 void ParticleSystem::OnEnabled() {
+  Renderer::OnEnabled();
   if (playOnAwake) {
     Clear();
     emitting_ = false;

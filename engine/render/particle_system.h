@@ -59,6 +59,7 @@ struct EnumTraits<ParticleStopAction> {
 class ParticleSystem : public Renderer {
  public:
   CS_COMPONENT(ParticleSystem)
+  ParticleSystem() : Renderer(RenderRegistry::Kind::kParticles) {}
 
   float duration = 1;  ///< [Units: s] one emission cycle [Limit: > 0]
   bool looping = false;

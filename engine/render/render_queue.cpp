@@ -45,7 +45,7 @@ void RenderQueue::Reserve(size_t items) {
   opaqueItems_.reserve(items);
   transparentItems_.reserve(items);
   shadowItems_.reserve(items);
-  order_.reserve(items);
+  keys_.reserve(items);
   opaque_.reserve(items);
   transparent_.reserve(items);
   shadows_.reserve(items);
@@ -147,22 +147,27 @@ uint32_t MaterialId(const DrawCommand& c) {
 }  // namespace
 
 void RenderQueue::BuildOpaque() {
-  // Group: same material and mesh next to each other, nearest first inside a group.
-  order_.resize(opaqueItems_.size());
-  for (uint32_t i = 0; i < order_.size(); ++i)
-    order_[i] = i;
-  std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
-    const DrawCommand& x = opaqueItems_[a].command;
-    const DrawCommand& y = opaqueItems_[b].command;
-    if (x.kind != y.kind) return x.kind < y.kind;
-    if (MaterialId(x) != MaterialId(y)) return MaterialId(x) < MaterialId(y);
-    if (x.mesh != y.mesh) return std::less<const Mesh*>()(x.mesh, y.mesh);
-    if (x.batch != y.batch) return std::less<const StaticBatch*>()(x.batch, y.batch);
-    if (x.mirrored != y.mirrored) return y.mirrored;
+  // Group: same material and mesh next to each other, nearest first inside a group. Keys compare
+  // kind, material, mesh, batch, mirrored, depth in that order (a mesh draw has no batch and a
+  // batch run no mesh, so one pointer stands for both).
+  keys_.resize(opaqueItems_.size());
+  for (uint32_t i = 0; i < keys_.size(); ++i) {
+    const DrawCommand& c = opaqueItems_[i].command;
+    SortKey& k = keys_[i];
+    k.group = static_cast<uint64_t>(c.kind) << 32 | MaterialId(c);
+    k.shape = c.kind == DrawCommand::Kind::kMesh
+                  ? reinterpret_cast<uintptr_t>(c.mesh) | (c.mirrored ? 1u : 0u)
+                  : reinterpret_cast<uintptr_t>(c.batch);
+    k.depth = c.depth;
+    k.item = i;
+  }
+  std::sort(keys_.begin(), keys_.end(), [](const SortKey& x, const SortKey& y) {
+    if (x.group != y.group) return x.group < y.group;
+    if (x.shape != y.shape) return x.shape < y.shape;
     return x.depth < y.depth;
   });
-  for (size_t k = 0; k < order_.size(); ++k) {
-    const Item& item = opaqueItems_[order_[k]];
+  for (const SortKey& k : keys_) {
+    const Item& item = opaqueItems_[k.item];
     if (item.command.kind == DrawCommand::Kind::kMesh && !opaque_.empty() &&
         SameDraw(opaque_.back(), item.command)) {
       ++opaque_.back().instanceCount;
@@ -183,16 +188,15 @@ void RenderQueue::BuildOpaque() {
 }
 
 void RenderQueue::BuildTransparent() {
-  order_.resize(transparentItems_.size());
-  for (uint32_t i = 0; i < order_.size(); ++i)
-    order_[i] = i;
-  std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
-    const float da = transparentItems_[a].command.depth, db = transparentItems_[b].command.depth;
-    if (da != db) return da > db;
-    return a < b;
+  keys_.resize(transparentItems_.size());
+  for (uint32_t i = 0; i < keys_.size(); ++i)
+    keys_[i] = {0, 0, transparentItems_[i].command.depth, i};
+  std::sort(keys_.begin(), keys_.end(), [](const SortKey& x, const SortKey& y) {
+    if (x.depth != y.depth) return x.depth > y.depth;
+    return x.item < y.item;
   });
-  for (uint32_t index : order_) {
-    const Item& item = transparentItems_[index];
+  for (const SortKey& k : keys_) {
+    const Item& item = transparentItems_[k.item];
     if (!transparent_.empty() && SameDraw(transparent_.back(), item.command)) {
       ++transparent_.back().instanceCount;
     } else {
@@ -206,18 +210,18 @@ void RenderQueue::BuildTransparent() {
 }
 
 void RenderQueue::BuildShadows() {
-  order_.resize(shadowItems_.size());
-  for (uint32_t i = 0; i < order_.size(); ++i)
-    order_[i] = i;
-  std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
-    const DrawCommand& x = shadowItems_[a].command;
-    const DrawCommand& y = shadowItems_[b].command;
-    if (x.kind != y.kind) return x.kind < y.kind;
-    if (x.mesh != y.mesh) return std::less<const Mesh*>()(x.mesh, y.mesh);
-    return a < b;
+  keys_.resize(shadowItems_.size());
+  for (uint32_t i = 0; i < keys_.size(); ++i) {
+    const DrawCommand& c = shadowItems_[i].command;
+    keys_[i] = {static_cast<uint64_t>(c.kind), reinterpret_cast<uintptr_t>(c.mesh), 0, i};
+  }
+  std::sort(keys_.begin(), keys_.end(), [](const SortKey& x, const SortKey& y) {
+    if (x.group != y.group) return x.group < y.group;
+    if (x.shape != y.shape) return x.shape < y.shape;
+    return x.item < y.item;
   });
-  for (uint32_t index : order_) {
-    const Item& item = shadowItems_[index];
+  for (const SortKey& k : keys_) {
+    const Item& item = shadowItems_[k.item];
     if (item.command.kind == DrawCommand::Kind::kMesh && !shadows_.empty() &&
         shadows_.back().kind == DrawCommand::Kind::kMesh &&
         shadows_.back().mesh == item.command.mesh) {

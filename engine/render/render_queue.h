@@ -84,8 +84,17 @@ class RenderQueue {
   void BuildTransparent();
   void BuildShadows();
 
+  // What the ordering compares, next to the item it stands for: sorting these small keys gives
+  // the same order as comparing the items' commands, for less memory traffic.
+  struct SortKey {
+    uint64_t group = 0;   // kind, then material id
+    uintptr_t shape = 0;  // mesh or batch, the mirrored flag in its low bit
+    float depth = 0;
+    uint32_t item = 0;
+  };
+
   std::vector<Item> opaqueItems_, transparentItems_, shadowItems_;
-  std::vector<uint32_t> order_;
+  std::vector<SortKey> keys_;
   std::vector<DrawCommand> opaque_, transparent_, shadows_;
   std::vector<InstanceData> instances_;
 };

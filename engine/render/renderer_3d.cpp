@@ -23,6 +23,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/render_registry.h"
 #include "engine/render/renderer_gpu.h"
 #include "engine/render/screen_feedback.h"
 #include "engine/render/shader_sources.h"
@@ -157,7 +158,6 @@ Renderer3D::Renderer3D(std::string contentDir, bool es)
   g.trailDefault.castShadows = false;
 
   queue_.Reserve(1024);
-  walk_.reserve(1024);
   batches_.reserve(64);
   pendingStatic_.reserve(256);
   g.particleData.reserve(2048);
@@ -197,6 +197,10 @@ void Renderer3D::BuildShaders() {
   g.litU.Find(g.lit);
   g.unlitU.Find(g.unlit);
   g.replacementU.Find(g.replacement);
+  g.trailU.Find(g.trail);
+  g.particleU.Find(g.particle);
+  g.uiU.Find(g.ui);
+  g.uiWorldU.Find(g.uiWorld);
 }
 
 void Renderer3D::OnPhase(World& world, FramePhase phase) {
@@ -294,11 +298,11 @@ void Renderer3D::SetFog(FrameView& view, const Camera& camera) {
   view.fogRange = {start, 1.0f / std::max(fog->endDistance - start, 1e-4f)};
 }
 
-void Renderer3D::SetEffectFog(const GlProgram& program, BlendMode blend, const FrameView& view) {
+void Renderer3D::SetEffectFog(int fogColor, int fogRange, BlendMode blend, const FrameView& view) {
   // Added light has no colour to blend with the haze: far sparks fade out instead.
   const Vec3 c = blend == BlendMode::kAdditive ? Vec3(0) : view.fogColor;
-  gl::Uniform3f(program.Uniform("uFogColor"), c.x, c.y, c.z);
-  gl::Uniform2f(program.Uniform("uFogRange"), view.fogRange.x, view.fogRange.y);
+  gl::Uniform3f(fogColor, c.x, c.y, c.z);
+  gl::Uniform2f(fogRange, view.fogRange.x, view.fogRange.y);
 }
 
 // ---- Planning -----------------------------------------------------------------------------
@@ -307,15 +311,24 @@ void Renderer3D::Plan(World& world, const FrameView& view) {
   queue_.Clear();
   batches_.clear();
   light_ = nullptr;
-  walk_.clear();
-  for (size_t i = 0; i < world.rootCount(); ++i)
-    if (world.root(i)->activeInHierarchy()) walk_.push_back(world.root(i));
-  while (!walk_.empty()) {
-    SceneObject* o = walk_.back();
-    walk_.pop_back();
-    PlanObject(*o, view);
-    for (size_t i = 0; i < o->childCount(); ++i)
-      if (o->child(i)->activeInHierarchy()) walk_.push_back(o->child(i));
+  // The enabled renderers and lights in the order a walk of the tree meets them: equal depths
+  // keep the order they always had.
+  for (const RenderRegistry::Entry& e : RenderRegistry::Of(world)) {
+    if (!e.listed) continue;
+    switch (e.kind) {
+      case RenderRegistry::Kind::kMesh:
+        PlanMesh(*static_cast<MeshRenderer*>(e.component), view);
+        break;
+      case RenderRegistry::Kind::kTrail:
+        PlanTrail(*static_cast<TrailRenderer*>(e.component), view);
+        break;
+      case RenderRegistry::Kind::kParticles:
+        PlanParticles(*static_cast<ParticleSystem*>(e.component), view);
+        break;
+      case RenderRegistry::Kind::kLight:
+        if (!light_) light_ = static_cast<const Light*>(e.component);
+        break;
+    }
   }
   PlanBatches(view);
   // Static objects seen for the first time were queued one by one above; from the next frame
@@ -327,56 +340,49 @@ void Renderer3D::Plan(World& world, const FrameView& view) {
   queue_.Build();
 }
 
-void Renderer3D::PlanObject(SceneObject& object, const FrameView& view) {
-  for (size_t i = 0; i < object.componentCount(); ++i) {
-    Component* c = object.component(i);
-    if (!c || !c->isActiveAndEnabled()) continue;
-    auto* renderer = dynamic_cast<Renderer*>(c);
-    if (!renderer) {
-      if (!light_) light_ = dynamic_cast<const Light*>(c);
-      continue;
+void Renderer3D::PlanMesh(MeshRenderer& mr, const FrameView& view) {
+  if (StaticBatch* batch = mr.staticBatch()) {
+    if (batch->queuedFrame != frame_) {
+      batch->queuedFrame = frame_;
+      batches_.push_back(batch);
     }
-    if (auto* mr = dynamic_cast<MeshRenderer*>(renderer)) {
-      if (StaticBatch* batch = mr->staticBatch()) {
-        if (batch->queuedFrame != frame_) {
-          batch->queuedFrame = frame_;
-          batches_.push_back(batch);
-        }
-        continue;
-      }
-      const Mesh* mesh = mr->resolvedMesh();
-      if (!mesh) continue;
-      if (mr->isStatic && staticBatching_) pendingStatic_.push_back(mr);
-      const Mat4& model = mr->transform().localToWorld();
-      const Material& material = materials_.Get(mr->material.name);
-      if (mr->castShadows && material.castShadows && !material.transparent())
-        queue_.AddShadowCaster(*mesh, model);
-      const Bounds bounds = mesh->bounds.Transformed(model);
-      if (!view.frustum.Intersects(bounds)) continue;
-      mr->MarkVisible(view.worldFrame);
-      queue_.AddMesh(*mesh, material, model, mr->color,
-                     glm::dot(bounds.center - view.position, view.forward));
-    } else if (auto* trail = dynamic_cast<TrailRenderer*>(renderer)) {
-      if (trail->pointCount() == 0) continue;
-      const Bounds bounds = trail->worldBounds();
-      if (!view.frustum.Intersects(bounds)) continue;
-      trail->MarkVisible(view.worldFrame);
-      queue_.AddTrail(*trail, EffectMaterial(trail->material.name),
-                      glm::dot(bounds.center - view.position, view.forward));
-    } else if (auto* particles = dynamic_cast<ParticleSystem*>(renderer)) {
-      if (particles->particleCount() == 0) continue;
-      const Bounds bounds = particles->worldBounds();
-      if (!view.frustum.Intersects(bounds)) continue;
-      particles->MarkVisible(view.worldFrame);
-      queue_.AddParticles(*particles, EffectMaterial(particles->material.name),
-                          glm::dot(bounds.center - view.position, view.forward));
-    }
+    return;
   }
+  const Mesh* mesh = mr.resolvedMesh();
+  if (!mesh) return;
+  if (mr.isStatic && staticBatching_) pendingStatic_.push_back(&mr);
+  const Mat4& model = mr.transform().localToWorld();
+  const Material& material = mr.resolvedMaterial().Resolve(materials_, mr.material.name);
+  if (mr.castShadows && material.castShadows && !material.transparent())
+    queue_.AddShadowCaster(*mesh, model);
+  const Bounds bounds = mesh->bounds.Transformed(model);
+  if (!view.frustum.Intersects(bounds)) return;
+  mr.MarkVisible(view.worldFrame);
+  queue_.AddMesh(*mesh, material, model, mr.color,
+                 glm::dot(bounds.center - view.position, view.forward));
+}
+
+void Renderer3D::PlanTrail(TrailRenderer& trail, const FrameView& view) {
+  if (trail.pointCount() == 0) return;
+  const Bounds bounds = trail.worldBounds();
+  if (!view.frustum.Intersects(bounds)) return;
+  trail.MarkVisible(view.worldFrame);
+  queue_.AddTrail(trail, EffectMaterial(trail, trail.material.name),
+                  glm::dot(bounds.center - view.position, view.forward));
+}
+
+void Renderer3D::PlanParticles(ParticleSystem& particles, const FrameView& view) {
+  if (particles.particleCount() == 0) return;
+  const Bounds bounds = particles.worldBounds();
+  if (!view.frustum.Intersects(bounds)) return;
+  particles.MarkVisible(view.worldFrame);
+  queue_.AddParticles(particles, EffectMaterial(particles, particles.material.name),
+                      glm::dot(bounds.center - view.position, view.forward));
 }
 
 void Renderer3D::PlanBatches(const FrameView& view) {
   for (StaticBatch* batch : batches_) {
-    const Material& material = materials_.Get(batch->materialName);
+    const Material& material = batch->resolvedMaterial.Resolve(materials_, batch->materialName);
     const bool inView = view.frustum.Intersects(batch->bounds);
     const bool shadows = batch->castShadows && material.castShadows && !material.transparent();
     const float depth = glm::dot(batch->bounds.center - view.position, view.forward);
@@ -402,8 +408,8 @@ void Renderer3D::PlanBatches(const FrameView& view) {
   }
 }
 
-const Material& Renderer3D::EffectMaterial(const std::string& name) {
-  return name.empty() ? gpu_->trailDefault : materials_.Get(name);
+const Material& Renderer3D::EffectMaterial(const Renderer& effect, const std::string& name) {
+  return name.empty() ? gpu_->trailDefault : effect.resolvedMaterial().Resolve(materials_, name);
 }
 
 // ---- Shadows ------------------------------------------------------------------------------
@@ -707,16 +713,15 @@ void Renderer3D::DrawTrail(const DrawCommand& c, size_t index, const FrameView& 
   if (view.replacement != ReplacementView::kNone && !overdraw) return;
   gl::UseProgram(g.trail.id());
   g.currentProgram = g.trail.id();
-  gl::UniformMatrix4fv(g.trail.Uniform("uViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(view.viewProjection));
-  gl::Uniform1i(g.trail.Uniform("uTexture"), 0);
+  const render_gpu::TrailUniforms& u = g.trailU;
+  gl::UniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+  gl::Uniform1i(u.texture, 0);
   const Vec4 tint = overdraw ? Rgba(view.replacementColor) : Rgba(c.material->color);
-  gl::Uniform4f(g.trail.Uniform("uTint"), tint.x, tint.y, tint.z, tint.w);
-  gl::Uniform3f(g.trail.Uniform("uCameraPosition"), view.position.x, view.position.y,
-                view.position.z);
+  gl::Uniform4f(u.tint, tint.x, tint.y, tint.z, tint.w);
+  gl::Uniform3f(u.cameraPosition, view.position.x, view.position.y, view.position.z);
   const BlendMode blend =
       c.material->blend == BlendMode::kOpaque ? BlendMode::kAlpha : c.material->blend;
-  SetEffectFog(g.trail, blend, view);
+  SetEffectFog(u.fogColor, u.fogRange, blend, view);
   if (!overdraw) UseBlend(blend);
   gl::Disable(GL_CULL_FACE);
   gl::BindTexture(GL_TEXTURE_2D, g.cache.Texture(c.material->texture, frame_));
@@ -733,27 +738,26 @@ void Renderer3D::DrawParticles(const DrawCommand& c, size_t index, const FrameVi
   if (view.replacement != ReplacementView::kNone && !overdraw) return;
   gl::UseProgram(g.particle.id());
   g.currentProgram = g.particle.id();
-  gl::UniformMatrix4fv(g.particle.Uniform("uViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(view.viewProjection));
-  gl::Uniform3f(g.particle.Uniform("uCameraRight"), view.right.x, view.right.y, view.right.z);
-  gl::Uniform3f(g.particle.Uniform("uCameraUp"), view.up.x, view.up.y, view.up.z);
-  gl::Uniform3f(g.particle.Uniform("uCameraPosition"), view.position.x, view.position.y,
-                view.position.z);
+  const render_gpu::ParticleUniforms& u = g.particleU;
+  gl::UniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+  gl::Uniform3f(u.cameraRight, view.right.x, view.right.y, view.right.z);
+  gl::Uniform3f(u.cameraUp, view.up.x, view.up.y, view.up.z);
+  gl::Uniform3f(u.cameraPosition, view.position.x, view.position.y, view.position.z);
   const ParticleSystem& ps = *c.particles;
-  gl::Uniform1i(g.particle.Uniform("uMode"), static_cast<int>(ps.renderMode));
+  gl::Uniform1i(u.mode, static_cast<int>(ps.renderMode));
   // Flat particles lie in the emitter's XZ plane, the plane its shapes point away from.
   const Quat rot = glm::normalize(ps.transform().rotation());
   const Vec3 planeU = rot * kRight, planeV = rot * kForward;
-  gl::Uniform3f(g.particle.Uniform("uPlaneU"), planeU.x, planeU.y, planeU.z);
-  gl::Uniform3f(g.particle.Uniform("uPlaneV"), planeV.x, planeV.y, planeV.z);
-  gl::Uniform1i(g.particle.Uniform("uTexture"), 0);
+  gl::Uniform3f(u.planeU, planeU.x, planeU.y, planeU.z);
+  gl::Uniform3f(u.planeV, planeV.x, planeV.y, planeV.z);
+  gl::Uniform1i(u.texture, 0);
   const int sprite = c.material->texture ? 0 : ps.sprite == ParticleSprite::kRing ? 2 : 1;
-  gl::Uniform1i(g.particle.Uniform("uSprite"), sprite);
+  gl::Uniform1i(u.sprite, sprite);
   const Vec4 over = overdraw ? Rgba(view.replacementColor) : Vec4(0);
-  gl::Uniform4f(g.particle.Uniform("uOverride"), over.x, over.y, over.z, over.w);
+  gl::Uniform4f(u.override_, over.x, over.y, over.z, over.w);
   const BlendMode blend =
       c.material->blend == BlendMode::kOpaque ? BlendMode::kAlpha : c.material->blend;
-  SetEffectFog(g.particle, blend, view);
+  SetEffectFog(u.fogColor, u.fogRange, blend, view);
   if (!overdraw) UseBlend(blend);
   gl::Disable(GL_CULL_FACE);
   gl::BindTexture(GL_TEXTURE_2D, g.cache.Texture(c.material->texture, frame_));

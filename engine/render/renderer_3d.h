@@ -3,8 +3,9 @@
 // framebuffer, once per frame in the render phase.
 //
 // Each frame:
-//  1. Plan (CPU): walk the active objects, cull renderers against the camera's view, queue
-//     meshes (instanced per mesh and material), static batches, trails and particles.
+//  1. Plan (CPU): go through the enabled renderers (the world's render list, in the order a
+//     walk of the tree meets them), cull them against the camera's view, queue meshes
+//     (instanced per mesh and material), static batches, trails and particles.
 //  2. Shadows: the scene's Light renders the casters into a shadow map fitted to the part of the
 //     camera's view within the light's shadow distance.
 //  3. Opaque draws front to back, then transparent ones back to front, then the world-space
@@ -18,6 +19,8 @@
 //   use the camera's own view, so nothing the game can observe depends on it.
 //
 // - Objects marked static are merged into static batches the first frame they are seen.
+// - Materials are looked up by name once per renderer (and static batch), and again only when
+//   the name changes.
 // - Missing meshes draw nothing (reported by MeshRenderer); missing materials and textures draw
 //   the magenta checker (reported by MaterialLibrary); a shader that fails to build draws
 //   magenta (reported once).
@@ -44,6 +47,9 @@ class Camera;
 class GlProgram;
 class Light;
 class MeshRenderer;
+class ParticleSystem;
+class Renderer;
+class TrailRenderer;
 
 /// What the last frame cost the GPU, for the overlay and the benchmarks.
 struct RenderStats {
@@ -96,12 +102,14 @@ class Renderer3D : public WorldSystem {
 
   void BuildShaders();
   void Plan(World& world, const FrameView& view);
-  void PlanObject(SceneObject& object, const FrameView& view);
+  void PlanMesh(MeshRenderer& renderer, const FrameView& view);
+  void PlanTrail(TrailRenderer& trail, const FrameView& view);
+  void PlanParticles(ParticleSystem& particles, const FrameView& view);
   void PlanBatches(const FrameView& view);
   void FitShadows(FrameView& view, const Camera& camera, const LightParams& light) const;
   void SetFrameUniforms(const FrameView& view, const LightParams& light);
   void SetFog(FrameView& view, const Camera& camera);
-  void SetEffectFog(const GlProgram& program, BlendMode blend, const FrameView& view);
+  void SetEffectFog(int fogColor, int fogRange, BlendMode blend, const FrameView& view);
   void DrawShadows(const FrameView& view);
   void DrawScene(const FrameView& view);
   void DrawMesh(const DrawCommand& c, const FrameView& view);
@@ -112,7 +120,7 @@ class Renderer3D : public WorldSystem {
   void DrawFlash();
   void DrawUi(const UiDrawList& ui, Vec2 screen);
   void UseBlend(BlendMode blend);
-  const Material& EffectMaterial(const std::string& name);
+  const Material& EffectMaterial(const Renderer& effect, const std::string& name);
 
   MaterialLibrary materials_;
   std::unique_ptr<Gpu> gpu_;
@@ -120,7 +128,6 @@ class Renderer3D : public WorldSystem {
   RenderStats stats_;
   ScreenFeedback feedback_;
   glm::ivec2 framebuffer_{540, 960};
-  std::vector<SceneObject*> walk_;
   std::vector<MeshRenderer*> pendingStatic_;
   std::vector<StaticBatch*> batches_;
   const Light* light_ = nullptr;  // the frame's light, found while planning

@@ -58,12 +58,60 @@ struct SurfaceUniforms {
   }
 };
 
+// Uniform locations of the trail program, looked up once.
+struct TrailUniforms {
+  int viewProjection = -1, texture = -1, tint = -1, cameraPosition = -1, fogColor = -1,
+      fogRange = -1;
+  void Find(const GlProgram& p) {
+    viewProjection = p.Uniform("uViewProjection");
+    texture = p.Uniform("uTexture");
+    tint = p.Uniform("uTint");
+    cameraPosition = p.Uniform("uCameraPosition");
+    fogColor = p.Uniform("uFogColor");
+    fogRange = p.Uniform("uFogRange");
+  }
+};
+
+// Uniform locations of the particle program, looked up once.
+struct ParticleUniforms {
+  int viewProjection = -1, cameraRight = -1, cameraUp = -1, cameraPosition = -1, mode = -1,
+      planeU = -1, planeV = -1, texture = -1, sprite = -1, override_ = -1, fogColor = -1,
+      fogRange = -1;
+  void Find(const GlProgram& p) {
+    viewProjection = p.Uniform("uViewProjection");
+    cameraRight = p.Uniform("uCameraRight");
+    cameraUp = p.Uniform("uCameraUp");
+    cameraPosition = p.Uniform("uCameraPosition");
+    mode = p.Uniform("uMode");
+    planeU = p.Uniform("uPlaneU");
+    planeV = p.Uniform("uPlaneV");
+    texture = p.Uniform("uTexture");
+    sprite = p.Uniform("uSprite");
+    override_ = p.Uniform("uOverride");
+    fogColor = p.Uniform("uFogColor");
+    fogRange = p.Uniform("uFogRange");
+  }
+};
+
+// Uniform locations of the UI programs (screen and world-space), looked up once.
+struct UiUniforms {
+  int screen = -1, matrix = -1, texture = -1;
+  void Find(const GlProgram& p) {
+    screen = p.Uniform("uScreen");
+    matrix = p.Uniform("uMatrix");
+    texture = p.Uniform("uTexture");
+  }
+};
+
 }  // namespace render_gpu
 
 struct Renderer3D::Gpu {
   GpuCache cache;
   GlProgram lit, unlit, replacement, shadow, particle, trail, ui, uiWorld;
   render_gpu::SurfaceUniforms litU, unlitU, replacementU;
+  render_gpu::TrailUniforms trailU;
+  render_gpu::ParticleUniforms particleU;
+  render_gpu::UiUniforms uiU, uiWorldU;
   uint32_t shadowFramebuffer = 0, shadowTexture = 0;
   uint32_t particleVao = 0, particleQuad = 0, particleInstances = 0;
   size_t particleCapacity = 0;

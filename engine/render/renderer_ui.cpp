@@ -54,8 +54,8 @@ void Renderer3D::DrawWorldUi(const UiWorldDrawList& ui, const FrameView& view) {
   UseBlend(BlendMode::kAlpha);
   gl::UseProgram(g.uiWorld.id());
   g.currentProgram = g.uiWorld.id();
-  gl::Uniform1i(g.uiWorld.Uniform("uTexture"), 0);
-  const int matrix = g.uiWorld.Uniform("uMatrix");
+  gl::Uniform1i(g.uiWorldU.texture, 0);
+  const int matrix = g.uiWorldU.matrix;
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindVertexArray(g.worldUiVao);
   UploadUi(list, g.worldUiVertices, g.worldUiVertexCapacity, g.worldUiIndices,
@@ -95,8 +95,8 @@ void Renderer3D::DrawFlash() {
   UseBlend(BlendMode::kAdditive);
   gl::UseProgram(g.ui.id());
   g.currentProgram = g.ui.id();
-  gl::Uniform2f(g.ui.Uniform("uScreen"), 1, 1);
-  gl::Uniform1i(g.ui.Uniform("uTexture"), 0);
+  gl::Uniform2f(g.uiU.screen, 1, 1);
+  gl::Uniform1i(g.uiU.texture, 0);
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindTexture(GL_TEXTURE_2D, g.cache.whiteTexture());
   gl::BindVertexArray(g.flashVao);
@@ -119,8 +119,8 @@ void Renderer3D::DrawUi(const UiDrawList& ui, Vec2 screen) {
   gl::UseProgram(g.ui.id());
   g.currentProgram = g.ui.id();
   screen = glm::max(screen, Vec2(1));
-  gl::Uniform2f(g.ui.Uniform("uScreen"), screen.x, screen.y);
-  gl::Uniform1i(g.ui.Uniform("uTexture"), 0);
+  gl::Uniform2f(g.uiU.screen, screen.x, screen.y);
+  gl::Uniform1i(g.uiU.texture, 0);
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindVertexArray(g.uiVao);
   UploadUi(ui, g.uiVertices, g.uiVertexCapacity, g.uiIndices, g.uiIndexCapacity);

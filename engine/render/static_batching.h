@@ -42,8 +42,9 @@ struct StaticBatch {
   std::vector<uint32_t> colors;  ///< RGBA8, one per vertex (R in the low byte)
   std::vector<uint32_t> indices;
   std::vector<Member> members;
-  Bounds bounds;             ///< world space
-  int64_t queuedFrame = -1;  ///< the renderer's mark: already queued in this frame
+  Bounds bounds;                      ///< world space
+  int64_t queuedFrame = -1;           ///< the renderer's mark: already queued in this frame
+  ResolvedMaterial resolvedMaterial;  ///< the renderer's cache of materialName
 
   /// Whether member i should be drawn now.
   bool MemberVisible(size_t i) const;

@@ -39,6 +39,7 @@ void TrailRenderer::Clear() {
 }
 
 void TrailRenderer::OnEnabled() {
+  Renderer::OnEnabled();
   Clear();
 }
 

@@ -22,6 +22,7 @@ namespace cs {
 class TrailRenderer : public Renderer {
  public:
   CS_COMPONENT(TrailRenderer)
+  TrailRenderer() : Renderer(RenderRegistry::Kind::kTrail) {}
   /// The most points a trail keeps; the oldest goes first when it is full.
   static constexpr int kMaxPoints = 128;
 

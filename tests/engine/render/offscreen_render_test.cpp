@@ -170,6 +170,69 @@ TEST(OffscreenRender, RedUnlitBoxInTheCentreOverABlueClearColour) {
   }
 }
 
+TEST(OffscreenRender, ARendererIsDrawnExactlyWhileItIsEnabledOnAnActiveObject) {
+  CS_RUN_IN_GL_CHILD();
+  OPEN_GL_RIG(rig);
+  rig.AddCamera({0, 0, -5}, {0, 0, 0}, {0, 0, 1, 1});
+  rig.AddMaterial("red", {1, 0, 0, 1}, Shading::kUnlit);
+  SceneObject* holder = rig.world->CreateObject("Holder");
+  SceneObject* closed = rig.world->CreateObject("Closed");
+  closed->SetActive(false);
+  MeshRenderer* box = rig.AddMesh("box", "red", {0, 0, 0}, Vec3(2));
+  SceneObject* o = &box->object();
+  struct Step {
+    const char* change;
+    std::function<void()> apply;
+    bool drawn;
+  };
+  const Step steps[] = {
+      {"as made", [] {}, true},
+      {"disabled", [&] { box->SetEnabled(false); }, false},
+      {"enabled again", [&] { box->SetEnabled(true); }, true},
+      {"moved under an active parent", [&] { o->SetParent(holder); }, true},
+      {"that parent deactivated", [&] { holder->SetActive(false); }, false},
+      {"moved under an inactive parent", [&] { o->SetParent(closed); }, false},
+      {"that parent activated", [&] { closed->SetActive(true); }, true},
+      {"destroyed (it goes at the end of the frame's updates)", [&] { rig.world->Destroy(o); },
+       false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.apply();
+    const Image shot = rig.Frame();
+    EXPECT_TRUE(Near(shot, 32, 48, step.drawn ? Rgb{255, 0, 0} : Rgb{0, 0, 255}));
+    EXPECT_EQ(rig.renderer->stats().instances, step.drawn ? 1 : 0);
+  }
+}
+
+TEST(OffscreenRender, AMaterialShowsItsNewNameOrItsReplacementOnTheNextFrame) {
+  CS_RUN_IN_GL_CHILD();
+  OPEN_GL_RIG(rig);
+  RedBoxOverBlue(rig);
+  rig.AddMaterial("green", {0, 1, 0, 1}, Shading::kUnlit);
+  MeshRenderer* box = rig.world->FindComponent<MeshRenderer>();
+  EXPECT_TRUE(Near(rig.Frame(), 32, 48, {255, 0, 0}));
+  box->material.name = "green";
+  EXPECT_TRUE(Near(rig.Frame(), 32, 48, {0, 255, 0})) << "a new name";
+  rig.AddMaterial("green", {1, 1, 0, 1}, Shading::kUnlit);
+  EXPECT_TRUE(Near(rig.Frame(), 32, 48, {255, 255, 0})) << "the named material replaced";
+
+  // Another renderer has a library of its own: the same name is its own material there.
+  Renderer3D other("/nonexistent", rig.window->es());
+  other.SetFramebufferSize(rig.window->size());
+  Material cyan;
+  cyan.name = "green";
+  cyan.color = {0, 1, 1, 1};
+  cyan.shading = Shading::kUnlit;
+  other.materials().Add(cyan);
+  rig.world->RunFrame(1.0f / 60);
+  other.Render(*rig.world, nullptr);
+  Image shot;
+  rig.window->ReadPixels(shot);
+  EXPECT_TRUE(Near(shot, 32, 48, {0, 255, 255}));
+  EXPECT_TRUE(Near(rig.Frame(), 32, 48, {255, 255, 0})) << "and back";
+}
+
 TEST(OffscreenRender, ScreenshotFileHoldsTheBackBuffer) {
   CS_RUN_IN_GL_CHILD();
   OPEN_GL_RIG(rig);

@@ -67,6 +67,24 @@ TEST(RenderQueue, OpaqueDrawsGoFrontToBackTransparentOnesBackToFront) {
   EXPECT_EQ(transparent, (std::vector<float>{40, 20, 4}));
 }
 
+TEST(RenderQueue, TransparentDrawsAtOneDepthKeepTheOrderTheyWereAddedIn) {
+  // Blending is not commutative: what the scene lists first at a depth is drawn first, however
+  // many there are (enough here for the sort to partition, not just insert).
+  Rig r;
+  std::vector<const Mesh*> added;
+  for (int i = 0; i < 40; ++i) {
+    const Mesh& mesh = (i * 7 % 3 == 0) ? r.box : r.sphere;
+    r.queue.AddMesh(mesh, r.glass, At({float(i), 0, 6}), Color{}, 6.0f);
+    added.push_back(&mesh);
+  }
+  r.queue.Build();
+  std::vector<const Mesh*> drawn;
+  for (const DrawCommand& c : r.queue.transparent())
+    for (uint32_t k = 0; k < c.instanceCount; ++k)
+      drawn.push_back(c.mesh);
+  EXPECT_EQ(drawn, added);
+}
+
 TEST(RenderQueue, TransparentNeighboursInDepthShareADrawOnlyWhenNothingComesBetween) {
   Rig r;
   r.queue.AddMesh(r.box, r.glass, At({0, 0, 10}), Color{}, 10);
