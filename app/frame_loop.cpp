@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
 #include "engine/core/scene_dump.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/renderer_3d.h"
@@ -50,6 +51,7 @@ FrameLoop::FrameLoop(std::unique_ptr<Parts> parts)
     };
   }
   std::sort(dumpAt_.begin(), dumpAt_.end());
+  if (parts_->window && !QualitySettings::Find(parts_->options.quality)) quality_.emplace();
   touches_.reserve(64);
   lastCounter_ = SDL_GetPerformanceCounter();
   counterHz_ = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -101,6 +103,7 @@ bool FrameLoop::Step() {
     }
     window->Present();
     frameEnd = SDL_GetPerformanceCounter();
+    ChooseQuality(frameStart, frameEnd);
     SleepOffTheFrame(now);
   }
   CheckOutputs(frameStart, frameEnd, allocationsBefore);
@@ -146,6 +149,16 @@ bool FrameLoop::TakeInput() {
     parts_->renderer->SetFramebufferSize(size);
   }
   return !quit;
+}
+
+// The automatic tier: the next frame draws at whatever the governor chose from this one.
+void FrameLoop::ChooseQuality(uint64_t frameStart, uint64_t frameEnd) {
+  if (!quality_) return;
+  const double ms = static_cast<double>(frameEnd - frameStart) * 1000.0 / counterHz_;
+  if (!quality_->AddFrame(static_cast<float>(ms))) return;
+  QualitySettings::SetCurrent(quality_->tier());
+  log::Info("RENDER: frames run long; drawing at quality {} from frame {}", quality_->tier().name,
+            frame_ + 1);
 }
 
 // Without vsync (or in a fixed-step run, whose replay must play at normal speed) keep to the

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <string>
 
+#include "engine/render/quality_settings.h"
+
 namespace cs::app {
 namespace {
 
@@ -43,6 +45,14 @@ const CLI::Validator kSafeArea(
       return {};
     },
     "TOP,BOTTOM");
+
+const CLI::Validator kQuality(
+    [](std::string& text) -> std::string {
+      if (text == "auto" || QualitySettings::Find(text)) return {};
+      return "must be auto or one of " + std::string(QualitySettings::Names()) + ", got '" + text +
+             "'";
+    },
+    "NAME");
 
 }  // namespace
 
@@ -83,6 +93,12 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   cli.add_flag("--watch", o.watch,
                "Reload the level being played when its file (or a template it nests) changes; "
                "a broken file keeps the old level and shows the loader's message");
+  cli.add_option("--quality", o.quality,
+                 "Rendering quality tier: auto (the default: the best, stepping down while frames "
+                 "run long), High, Medium, Low, or Fixed2048 (a 2048 shadow map at any size, to "
+                 "measure against); the game plays the same at every tier")
+      ->check(kQuality);
+  cli.add_flag("--inspector", o.inspector, "Open the developer inspector (F1) from the start");
   std::string safeArea;
   cli.add_option("--safe-area", safeArea,
                  "Pixels at the top and bottom of the screen that a notch or the home "

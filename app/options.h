@@ -33,6 +33,11 @@ struct Options {
   /// Reload the level being played when its file or a template it nests changes (a designer's
   /// loop; app/level_watcher.h).
   bool watch = false;
+  /// The rendering quality tier (engine/render/quality_settings.h) by name, or "auto": start at
+  /// the best and step down while frames run long.
+  std::string quality = "auto";
+  /// Open the developer inspector (F1) from the first frame.
+  bool inspector = false;
 
   /// Scripted or recorded runs step a fixed 1/60 s clock so that they replay bit for bit.
   bool fixedClock() const { return headless || !inputPath.empty() || !recordPath.empty(); }

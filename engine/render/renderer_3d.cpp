@@ -23,6 +23,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/quality_settings.h"
 #include "engine/render/renderer_gpu.h"
 #include "engine/render/screen_feedback.h"
 #include "engine/render/shader_sources.h"
@@ -39,7 +40,6 @@ using render_gpu::ParticleInstance;
 using render_gpu::SurfaceUniforms;
 using render_gpu::TrailVertex;
 
-constexpr int kShadowMapSize = 2048;
 // How far behind the fitted shadow volume casters may stand (tall walls, a jump's arc).
 constexpr float kShadowCasterReach = 40.0f;
 
@@ -82,11 +82,10 @@ Renderer3D::Renderer3D(std::string contentDir, bool es)
   g.cache.Init();
   BuildShaders();
 
-  // Shadow map: a depth texture compared in hardware, so a lookup already filters 2x2.
+  // Shadow map: a depth texture compared in hardware, so a lookup already filters 2x2. Its size
+  // follows the drawable and the quality tier (SizeShadowMap, each frame).
   gl::GenTextures(1, &g.shadowTexture);
-  gl::BindTexture(GL_TEXTURE_2D, g.shadowTexture);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  SizeShadowMap(ShadowMapSize(framebuffer_, QualitySettings::Current()));  // binds it
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -259,6 +258,10 @@ void Renderer3D::Render(World& world, const UiDrawList* ui, const UiWorldDrawLis
       light.ambient = {0.42f, 0.45f, 0.55f};
       light.shadows = true;
     }
+    const QualityTier& quality = QualitySettings::Current();
+    if (g.shadowFramebuffer) SizeShadowMap(ShadowMapSize(framebuffer_, quality));
+    stats_.shadowMapSize = g.shadowSize;
+    view.shadowTaps = quality.shadowTaps;
     view.shadows = light.shadows && g.shadowFramebuffer && !queue_.shadowCasters().empty() &&
                    view.replacement == ReplacementView::kNone;
     if (view.shadows) FitShadows(view, *camera, light);
@@ -436,20 +439,32 @@ void Renderer3D::FitShadows(FrameView& view, const Camera& camera, const LightPa
   Mat4 lightProj =
       glm::orthoLH_NO(-radius, radius, -radius, radius, -radius - kShadowCasterReach, radius);
   Mat4 vp = lightProj * lightView;
-  const Vec4 origin = vp * Vec4(0, 0, 0, 1) * (kShadowMapSize * 0.5f);
+  const float texels = static_cast<float>(gpu_->shadowSize);
+  const Vec4 origin = vp * Vec4(0, 0, 0, 1) * (texels * 0.5f);
   const Vec2 snapped = glm::round(Vec2(origin)) - Vec2(origin);
-  lightProj[3][0] += snapped.x * 2.0f / kShadowMapSize;
-  lightProj[3][1] += snapped.y * 2.0f / kShadowMapSize;
+  lightProj[3][0] += snapped.x * 2.0f / texels;
+  lightProj[3][1] += snapped.y * 2.0f / texels;
   vp = lightProj * lightView;
   const Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
   view.shadowViewProjection = vp;
   view.shadowMatrix = bias * vp;
 }
 
+// The texture's storage is given again only when the size changes (a resize, another tier).
+void Renderer3D::SizeShadowMap(int size) {
+  Gpu& g = *gpu_;
+  if (size == g.shadowSize) return;
+  g.shadowSize = size;
+  ++shadowMapAllocations_;
+  gl::BindTexture(GL_TEXTURE_2D, g.shadowTexture);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+}
+
 void Renderer3D::DrawShadows(const FrameView& view) {
   Gpu& g = *gpu_;
   gl::BindFramebuffer(GL_FRAMEBUFFER, g.shadowFramebuffer);
-  gl::Viewport(0, 0, kShadowMapSize, kShadowMapSize);
+  gl::Viewport(0, 0, g.shadowSize, g.shadowSize);
   gl::Disable(GL_BLEND);
   gl::Enable(GL_DEPTH_TEST);
   gl::DepthFunc(GL_LEQUAL);
@@ -498,7 +513,8 @@ void Renderer3D::SetFrameUniforms(const FrameView& view, const LightParams& ligh
     gl::Uniform3f(u.lightColor, light.color.x, light.color.y, light.color.z);
     gl::Uniform3f(u.ambient, light.ambient.x, light.ambient.y, light.ambient.z);
     gl::Uniform1f(u.shadowStrength, view.shadows ? light.shadowStrength : 0.0f);
-    gl::Uniform1f(u.shadowTexel, 1.0f / kShadowMapSize);
+    gl::Uniform1f(u.shadowTexel, 1.0f / static_cast<float>(g.shadowSize));
+    gl::Uniform1i(u.shadowTaps, view.shadowTaps);
     gl::Uniform1i(u.replacement, static_cast<int>(view.replacement));
     const Vec4 rc = Rgba(view.replacementColor);
     gl::Uniform4f(u.replacementColor, rc.x, rc.y, rc.z, rc.w);

@@ -6,7 +6,9 @@
 //  1. Plan (CPU): walk the active objects, cull renderers against the camera's view, queue
 //     meshes (instanced per mesh and material), static batches, trails and particles.
 //  2. Shadows: the scene's Light renders the casters into a shadow map fitted to the part of the
-//     camera's view within the light's shadow distance.
+//     camera's view within the light's shadow distance. The map's size and filter follow the
+//     framebuffer's size and the current quality tier (quality_settings.h); its texture is
+//     given new storage only on the frame that size changes.
 //  3. Opaque draws front to back, then transparent ones back to front, then the world-space
 //     canvases (depth-tested against the scene, writing no depth, in their drawing order).
 //  4. The impact flash, then the UI system's draw list, alpha-blended in screen pixels.
@@ -54,6 +56,7 @@ struct RenderStats {
   int triangles = 0;  ///< main pass, UI excluded
   int particles = 0;
   int staticBatches = 0;         ///< batches drawn (each one or more runs)
+  int shadowMapSize = 0;         ///< [Units: texels] side of the shadow map this frame
   float planMilliseconds = 0;    ///< CPU: walking, culling and ordering the scene
   float submitMilliseconds = 0;  ///< CPU: issuing the GL calls (not the GPU's own time)
 };
@@ -88,6 +91,8 @@ class Renderer3D : public WorldSystem {
   MaterialLibrary& materials() { return materials_; }
   /// Built-in shaders that failed to build (0 on a working driver).
   int shaderFailures() const { return shaderFailures_; }
+  /// Times the shadow map's texture was given storage, the first one included.
+  int shadowMapAllocations() const { return shadowMapAllocations_; }
 
  private:
   struct Gpu;
@@ -102,6 +107,7 @@ class Renderer3D : public WorldSystem {
   void SetFrameUniforms(const FrameView& view, const LightParams& light);
   void SetFog(FrameView& view, const Camera& camera);
   void SetEffectFog(const GlProgram& program, BlendMode blend, const FrameView& view);
+  void SizeShadowMap(int size);
   void DrawShadows(const FrameView& view);
   void DrawScene(const FrameView& view);
   void DrawMesh(const DrawCommand& c, const FrameView& view);
@@ -128,6 +134,7 @@ class Renderer3D : public WorldSystem {
   bool es_ = false;
   bool staticBatching_ = true;
   int shaderFailures_ = 0;
+  int shadowMapAllocations_ = 0;
 };
 
 }  // namespace cs
