@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/audio/audio_system.h"
-#include "engine/core/log.h"
 #include "engine/core/scene_dump.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/renderer_3d.h"
@@ -51,7 +50,8 @@ FrameLoop::FrameLoop(std::unique_ptr<Parts> parts)
     };
   }
   std::sort(dumpAt_.begin(), dumpAt_.end());
-  if (parts_->window && !QualitySettings::Find(parts_->options.quality)) quality_.emplace();
+  if (parts_->window && !QualitySettings::Find(parts_->options.quality))
+    quality_.emplace(QualityGovernor::Rule{.budgetMilliseconds = parts_->options.frameBudget});
   touches_.reserve(64);
   lastCounter_ = SDL_GetPerformanceCounter();
   counterHz_ = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -151,14 +151,13 @@ bool FrameLoop::TakeInput() {
   return !quit;
 }
 
-// The automatic tier: the next frame draws at whatever the governor chose from this one.
+// The automatic tier: the next frame draws at whatever the governor chose from this one. No log
+// line says so: the log is in the trace, and the trace is the same at every tier.
 void FrameLoop::ChooseQuality(uint64_t frameStart, uint64_t frameEnd) {
   if (!quality_) return;
   const double ms = static_cast<double>(frameEnd - frameStart) * 1000.0 / counterHz_;
   if (!quality_->AddFrame(static_cast<float>(ms))) return;
   QualitySettings::SetCurrent(quality_->tier());
-  log::Info("RENDER: frames run long; drawing at quality {} from frame {}", quality_->tier().name,
-            frame_ + 1);
 }
 
 // Without vsync (or in a fixed-step run, whose replay must play at normal speed) keep to the

@@ -98,6 +98,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                  "run long), High, Medium, Low, or Fixed2048 (a 2048 shadow map at any size, to "
                  "measure against); the game plays the same at every tier")
       ->check(kQuality);
+  cli.add_option("--frame-budget", o.frameBudget,
+                 "Milliseconds --quality auto keeps the median frame under (default 20)")
+      ->check(CLI::PositiveNumber);
   cli.add_flag("--inspector", o.inspector, "Open the developer inspector (F1) from the start");
   std::string safeArea;
   cli.add_option("--safe-area", safeArea,

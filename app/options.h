@@ -36,6 +36,8 @@ struct Options {
   /// The rendering quality tier (engine/render/quality_settings.h) by name, or "auto": start at
   /// the best and step down while frames run long.
   std::string quality = "auto";
+  /// [Units: ms] [Limit: > 0] what --quality auto keeps the median frame under.
+  float frameBudget = 20;
   /// Open the developer inspector (F1) from the first frame.
   bool inspector = false;
 
