@@ -64,6 +64,7 @@ bool FrameLoop::Step() {
     return false;
   }
   const uint64_t frameStart = SDL_GetPerformanceCounter();
+  drawnAt_ = QualitySettings::CurrentName();
   const uint64_t allocationsBefore = stats_ ? AllocationsSoFar(parts_->countAllocations) : 0;
   if (trace_) trace_->SetFrame(frame_);
   if (parts_->hooks.beforeFrame) parts_->hooks.beforeFrame(frame_);
@@ -181,6 +182,7 @@ void FrameLoop::CheckOutputs(uint64_t frameStart, uint64_t frameEnd, uint64_t al
   if (!parts_->window) frameEnd = SDL_GetPerformanceCounter();
   line.frameMilliseconds = static_cast<double>(frameEnd - frameStart) * 1000.0 / counterHz_;
   line.drawCalls = parts_->renderer ? parts_->renderer->stats().drawCalls : 0;
+  if (parts_->renderer) line.quality = drawnAt_;
   stats_->Write(line);
 }
 

@@ -96,6 +96,7 @@ class FrameLoop {
   std::vector<DeviceTouch> touches_;        // this frame's window touches, reused
   StateFields state_;                       // this frame's trace state, reused
   std::optional<QualityGovernor> quality_;  // --quality auto with a window
+  std::string_view drawnAt_;                // the tier this frame is drawn at
   uint64_t lastCounter_ = 0;                // performance counter at the last frame's start
   double counterHz_ = 1.0;
   int64_t frame_ = 0;

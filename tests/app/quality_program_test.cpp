@@ -37,11 +37,11 @@ class QualityProgramTest : public ProgramFixture {
     std::string script = "cd '" + dir_.string() + "' || exit 1; ";
     for (const Session& run : runs) {
       const std::string& n = run.name;
-      const std::string args = "--width 180 --height 320 --frames " + std::to_string(kFrames) +
-                               " --input kill.txt --data-dir data-" + n + " --trace " + n +
-                               ".jsonl --dump " + n + "-dump.jsonl --dump-at 42,55,95" +
-                               " --screenshot " + n + ".png --screenshot-frame " +
-                               std::to_string(kShotFrame) + " " + run.args;
+      const std::string args =
+          "--width 180 --height 320 --frames " + std::to_string(kFrames) +
+          " --input kill.txt --data-dir data-" + n + " --trace " + n + ".jsonl --dump " + n +
+          "-dump.jsonl --dump-at 42,55,95 --stats " + n + "-stats.jsonl" + " --screenshot " + n +
+          ".png --screenshot-frame " + std::to_string(kShotFrame) + " " + run.args;
       script += std::string("(") + kEnv + " '" + CURVESHOT_BINARY + "' " + args + " 2> " + n +
                 ".err > /dev/null < /dev/null; echo $? > " + n + ".status) & ";
     }
@@ -98,6 +98,18 @@ TEST_F(QualityProgramTest, EveryTierAndTheOpenInspectorPlayTheSameGame) {
                              : run.name == "inspector" ? "High"
                                                        : run.name;
     EXPECT_EQ(Dump(run.name, tier), dump);
+  }
+
+  // Each frame was drawn at the tier asked for; the automatic choice stepped on full windows.
+  for (const Session& run : runs) {
+    SCOPED_TRACE(run.name);
+    const std::vector<nlohmann::json> stats = ReadJsonLines(Path(run.name + "-stats.jsonl"));
+    ASSERT_EQ(stats.size(), static_cast<size_t>(kFrames));
+    for (int f = 0; f < kFrames; ++f) {
+      std::string want = run.name == "inspector" ? "High" : run.name;
+      if (run.name == "stepping") want = f <= 30 ? "High" : f <= 61 ? "Medium" : "Low";
+      EXPECT_EQ(stats[static_cast<size_t>(f)]["quality"], want) << "frame " << f;
+    }
   }
 
   // The tiers did draw differently, and the automatic choice had reached the cheapest.
