@@ -7,14 +7,14 @@
 namespace cs {
 namespace {
 
-// Each step down roughly halves what the shadows cost: a quarter of the texels, then the
-// filter's nine lookups become one.
+// Medium spends a quarter of High's shadow texels; Low a single lookup per pixel, and a quarter
+// of the pixels.
 constexpr std::array<QualityTier, 3> kTiers{{
-    {"High", 1.0f, 512, 2048, 9},
-    {"Medium", 0.5f, 512, 1024, 9},
-    {"Low", 0.25f, 512, 512, 1},
+    {"High", 1.0f, 512, 2048, 9, 1.0f},
+    {"Medium", 0.5f, 512, 1024, 9, 1.0f},
+    {"Low", 0.25f, 512, 512, 1, 0.5f},
 }};
-constexpr QualityTier kFixed2048{"Fixed2048", 1.0f, 2048, 2048, 9};
+constexpr QualityTier kFixed2048{"Fixed2048", 1.0f, 2048, 2048, 9, 1.0f};
 
 }  // namespace
 
@@ -29,6 +29,12 @@ int ShadowMapSize(glm::ivec2 drawable, const QualityTier& tier) {
   const int exponent = static_cast<int>(std::lround(std::log2(wanted)));
   const int size = exponent >= 30 ? high : 1 << std::max(exponent, 0);
   return std::clamp(size, low, high);
+}
+
+glm::ivec2 SceneSize(glm::ivec2 drawable, const QualityTier& tier) {
+  if (tier.sceneScale == 1.0f) return glm::max(drawable, glm::ivec2(1));
+  const float scale = std::clamp(tier.sceneScale, 0.05f, 1.0f);
+  return glm::max(glm::ivec2(glm::round(glm::vec2(drawable) * scale)), glm::ivec2(1));
 }
 
 std::span<const QualityTier> QualitySettings::Tiers() {

@@ -4,9 +4,10 @@
 //
 // - A tier changes only how a frame is drawn (the shadow map's resolution and its filter), never
 //   what the game simulates: a run replays the same at every tier.
-// - The tiers, best first: "High", "Medium", "Low". "Fixed2048" draws like the renderer did
-//   before the map followed the screen (a 2048 map, 3x3 filter at any size); it is only ever
-//   chosen by hand, to measure against.
+// - The tiers, best first: "High", "Medium", "Low" (which also draws the scene at half the
+//   screen's resolution: on a software renderer most of a frame is shading its pixels). "Fixed2048"
+//   draws like the renderer did before the map followed the screen (a 2048 map, 3x3 filter at any
+//   size); it is only ever chosen by hand, to measure against.
 // - QualitySettings holds the process's current tier (main thread only): the program sets it,
 //   the renderer draws with it, the diagnostics show its name.
 // - QualityGovernor is the automatic choice: fed each frame's measured time, it steps one tier
@@ -33,7 +34,14 @@ struct QualityTier {
   /// Samples per shadow lookup: 9 (a 3x3 percentage-closer filter) or 1 (the hardware's own
   /// 2x2 comparison filter alone).
   int shadowTaps = 9;
+  /// The 3D scene is drawn at this fraction of the drawable's size and scaled up to it; the UI
+  /// is always drawn at full size. 1: drawn straight into the drawable.
+  float sceneScale = 1;
 };
+
+/// [Units: px] the size the scene is drawn at for a drawable of `drawable` pixels: scaled by
+/// the tier, rounded, at least one pixel each way.
+glm::ivec2 SceneSize(glm::ivec2 drawable, const QualityTier& tier);
 
 /// [Units: texels] side of the square shadow map for a drawable of `drawable` pixels: about one
 /// texel per pixel along the longer side (the fitted map spans the visible floor's length),

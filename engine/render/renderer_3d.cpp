@@ -175,6 +175,9 @@ Renderer3D::~Renderer3D() {
     if (*b) gl::DeleteBuffers(1, b);
   if (g.shadowFramebuffer) gl::DeleteFramebuffers(1, &g.shadowFramebuffer);
   if (g.shadowTexture) gl::DeleteTextures(1, &g.shadowTexture);
+  if (g.sceneFramebuffer) gl::DeleteFramebuffers(1, &g.sceneFramebuffer);
+  for (uint32_t* t : {&g.sceneColor, &g.sceneDepth})
+    if (*t) gl::DeleteTextures(1, t);
 }
 
 void Renderer3D::BuildShaders() {
@@ -273,11 +276,24 @@ void Renderer3D::Render(World& world, const UiDrawList* ui, const UiWorldDrawLis
                             queue_.instances().size() * sizeof(InstanceData));
     SetFrameUniforms(view, light);
     if (view.shadows) DrawShadows(view);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl::Viewport(0, 0, framebuffer_.x, framebuffer_.y);
+    const glm::ivec2 scene = SceneSize(framebuffer_, quality);
+    const bool scaled = scene != framebuffer_ && BindSceneTarget(scene);
+    if (!scaled) {
+      gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+      gl::Viewport(0, 0, framebuffer_.x, framebuffer_.y);
+    }
+    stats_.sceneSize = scaled ? scene : framebuffer_;
     DrawScene(view);
     if (worldUi) DrawWorldUi(*worldUi, view);
     if (view.replacement == ReplacementView::kNone) DrawFlash();
+    if (scaled) {
+      gl::BindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFramebuffer);
+      gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      gl::BlitFramebuffer(0, 0, scene.x, scene.y, 0, 0, framebuffer_.x, framebuffer_.y,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+      gl::Viewport(0, 0, framebuffer_.x, framebuffer_.y);
+    }
   }
   if (ui) DrawUi(*ui, world.input().screenSize());
   // After drawing: the frame an impact happens on shows it at full strength.
@@ -459,6 +475,43 @@ void Renderer3D::SizeShadowMap(int size) {
   gl::BindTexture(GL_TEXTURE_2D, g.shadowTexture);
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
+}
+
+// Binds the offscreen scene target at `size`, given storage only when the size changes; false
+// (and the scene goes straight to the screen from then on) when the driver cannot draw to it.
+bool Renderer3D::BindSceneTarget(glm::ivec2 size) {
+  Gpu& g = *gpu_;
+  if (g.sceneTargetBroken) return false;
+  if (!g.sceneFramebuffer) {
+    gl::GenFramebuffers(1, &g.sceneFramebuffer);
+    gl::GenTextures(1, &g.sceneColor);
+    gl::GenTextures(1, &g.sceneDepth);
+  }
+  gl::BindFramebuffer(GL_FRAMEBUFFER, g.sceneFramebuffer);
+  if (size != g.sceneSize) {
+    g.sceneSize = size;
+    for (const uint32_t texture : {g.sceneColor, g.sceneDepth}) {
+      gl::BindTexture(GL_TEXTURE_2D, texture);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    gl::BindTexture(GL_TEXTURE_2D, g.sceneColor);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   nullptr);
+    gl::BindTexture(GL_TEXTURE_2D, g.sceneDepth);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0, GL_DEPTH_COMPONENT,
+                   GL_UNSIGNED_INT, nullptr);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.sceneColor, 0);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.sceneDepth, 0);
+    if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      log::Error("RENDER: the scaled scene's framebuffer is incomplete; drawing at full size");
+      g.sceneTargetBroken = true;
+      gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+      return false;
+    }
+  }
+  gl::Viewport(0, 0, size.x, size.y);
+  return true;
 }
 
 void Renderer3D::DrawShadows(const FrameView& view) {

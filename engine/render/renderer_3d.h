@@ -9,6 +9,8 @@
 //     camera's view within the light's shadow distance. The map's size and filter follow the
 //     framebuffer's size and the current quality tier (quality_settings.h); its texture is
 //     given new storage only on the frame that size changes.
+//  2b. A tier that draws the scene below the screen's resolution binds an offscreen target of
+//     that size for step 3 and scales it up to the framebuffer before step 4.
 //  3. Opaque draws front to back, then transparent ones back to front, then the world-space
 //     canvases (depth-tested against the scene, writing no depth, in their drawing order).
 //  4. The impact flash, then the UI system's draw list, alpha-blended in screen pixels.
@@ -57,6 +59,7 @@ struct RenderStats {
   int particles = 0;
   int staticBatches = 0;         ///< batches drawn (each one or more runs)
   int shadowMapSize = 0;         ///< [Units: texels] side of the shadow map this frame
+  glm::ivec2 sceneSize{0};       ///< [Units: px] what the scene was drawn at, before scaling
   float planMilliseconds = 0;    ///< CPU: walking, culling and ordering the scene
   float submitMilliseconds = 0;  ///< CPU: issuing the GL calls (not the GPU's own time)
 };
@@ -108,6 +111,7 @@ class Renderer3D : public WorldSystem {
   void SetFog(FrameView& view, const Camera& camera);
   void SetEffectFog(const GlProgram& program, BlendMode blend, const FrameView& view);
   void SizeShadowMap(int size);
+  bool BindSceneTarget(glm::ivec2 size);
   void DrawShadows(const FrameView& view);
   void DrawScene(const FrameView& view);
   void DrawMesh(const DrawCommand& c, const FrameView& view);

@@ -68,6 +68,10 @@ struct Renderer3D::Gpu {
   render_gpu::SurfaceUniforms litU, unlitU, replacementU;
   uint32_t shadowFramebuffer = 0, shadowTexture = 0;
   int shadowSize = 0;  // [Units: texels] side of the allocated shadow map; 0: none yet
+  // The scene drawn below the screen's resolution (a cheap quality tier), then scaled up.
+  uint32_t sceneFramebuffer = 0, sceneColor = 0, sceneDepth = 0;
+  glm::ivec2 sceneSize{0};
+  bool sceneTargetBroken = false;  // incomplete once: the scene is drawn at full size
   uint32_t particleVao = 0, particleQuad = 0, particleInstances = 0;
   size_t particleCapacity = 0;
   uint32_t trailVao = 0, trailBuffer = 0;

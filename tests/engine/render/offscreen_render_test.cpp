@@ -269,6 +269,7 @@ TEST(OffscreenRender, EveryQualityTierShadowsAndTheMapIsSizedOnlyWhenItsSizeChan
     // Drawn where the window's pixels are, whatever the size the program reported.
     rig.renderer->SetFramebufferSize({96, 96});
     const Image shot = rig.Frame();
+    EXPECT_EQ(rig.renderer->stats().sceneSize, SceneSize({96, 96}, QualitySettings::Current()));
     rig.renderer->SetFramebufferSize(c.framebuffer);
     rig.Frame();
     rig.Frame();

@@ -47,6 +47,30 @@ TEST(ShadowMapSize, FollowsTheLongerSideToTheNearestPowerOfTwoWithinTheTiersLimi
   }
 }
 
+TEST(SceneSize, OnlyTheCheapestTierDrawsTheSceneBelowTheScreensResolution) {
+  struct Case {
+    const char* tier;
+    glm::ivec2 drawable;
+    glm::ivec2 want;
+  };
+  const Case cases[] = {
+      {"High", {360, 640}, {360, 640}},
+      {"Medium", {1080, 1920}, {1080, 1920}},
+      {"Fixed2048", {360, 640}, {360, 640}},
+      {"Low", {360, 640}, {180, 320}},
+      {"Low", {1080, 1920}, {540, 960}},
+      {"Low", {361, 641}, {181, 321}},  // rounded
+      {"Low", {1, 1}, {1, 1}},
+      {"Low", {0, 0}, {1, 1}},  // never empty
+      {"High", {0, 0}, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tier) + " " + std::to_string(c.drawable.x) + "x" +
+                 std::to_string(c.drawable.y));
+    EXPECT_EQ(SceneSize(c.drawable, Tier(c.tier)), c.want);
+  }
+}
+
 TEST(QualitySettings, TiersAreFoundByTheirExactNamesAndTheBestIsCurrentAtFirst) {
   EXPECT_EQ(QualitySettings::CurrentName(), "High");
   std::vector<std::string_view> names;
@@ -75,7 +99,9 @@ TEST(QualitySettings, EachCheaperTierCostsLessThanTheOneAbove) {
     const glm::ivec2 phone{1080, 1920};
     const bool smaller = ShadowMapSize(phone, tiers[i]) < ShadowMapSize(phone, tiers[i - 1]);
     const bool fewerTaps = tiers[i].shadowTaps < tiers[i - 1].shadowTaps;
-    EXPECT_TRUE(smaller || fewerTaps);
+    const bool fewerPixels = tiers[i].sceneScale < tiers[i - 1].sceneScale;
+    EXPECT_TRUE(smaller || fewerTaps || fewerPixels);
+    EXPECT_LE(tiers[i].sceneScale, tiers[i - 1].sceneScale);
     EXPECT_LE(ShadowMapSize(phone, tiers[i]), ShadowMapSize(phone, tiers[i - 1]));
     EXPECT_LE(tiers[i].shadowTaps, tiers[i - 1].shadowTaps);
   }
