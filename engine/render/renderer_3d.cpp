@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
+#include <span>
 
 #include <SDL.h>
 
@@ -268,6 +270,7 @@ void Renderer3D::Render(World& world, const UiDrawList* ui, const UiWorldDrawLis
     view.shadows = light.shadows && g.shadowFramebuffer && !queue_.shadowCasters().empty() &&
                    view.replacement == ReplacementView::kNone;
     if (view.shadows) FitShadows(view, *camera, light);
+    stats_.shadowSpan = view.shadowSpan;
     // The shake goes on only now: planning and culling above used the camera's own view, so
     // what counts as seen never depends on it.
     view.viewProjection = feedback_.ViewKick(framebuffer_) * view.viewProjection;
@@ -428,8 +431,9 @@ const Material& Renderer3D::EffectMaterial(const std::string& name) {
 // ---- Shadows ------------------------------------------------------------------------------
 
 void Renderer3D::FitShadows(FrameView& view, const Camera& camera, const LightParams& light) const {
-  // A sphere around the slice of the view that gets shadows: its size does not change as the
-  // camera turns, so with the centre snapped to whole texels the shadow edges do not crawl.
+  // The slice of the view that gets shadows, cut to the heights of what is drawn in it: below
+  // the lowest surface in view (the floor) and above the highest nothing can receive a shadow,
+  // and for a camera looking down that is most of the slice's volume.
   const float nearZ = std::max(camera.nearClipPlane, 0.01f);
   const float farZ = std::min(light.shadowDistance, camera.farClipPlane);
   const float t = std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
@@ -441,19 +445,58 @@ void Renderer3D::FitShadows(FrameView& view, const Camera& camera, const LightPa
       for (float sx : {-1.0f, 1.0f})
         corners[k++] = view.position + view.right * (sx * z * t * a) + view.up * (sy * z * t) +
                        view.forward * z;
-  Vec3 centre(0);
+  float lowY = std::numeric_limits<float>::max();
+  float highY = std::numeric_limits<float>::lowest();
+  auto receive = [&](const Bounds& b) {
+    lowY = std::min(lowY, b.min().y);
+    highY = std::max(highY, b.max().y);
+  };
+  const std::span<const InstanceData> instances = queue_.instances();
+  for (const DrawCommand& c : queue_.opaque()) {
+    if (c.kind == DrawCommand::Kind::kBatch) {
+      receive(c.batch->bounds);
+    } else if (c.kind == DrawCommand::Kind::kMesh) {
+      for (uint32_t i = 0; i < c.instanceCount; ++i)
+        receive(c.mesh->bounds.Transformed(instances[c.firstInstance + i].model));
+    }
+  }
+  // The slice's corners within those heights, and where its edges cross them.
+  Vec3 points[8 + 12 * 2];
+  int count = 0;
   for (const Vec3& c : corners)
-    centre += c / 8.0f;
-  float radius = 0;
-  for (const Vec3& c : corners)
-    radius = std::max(radius, glm::distance(c, centre));
-  radius = std::ceil(radius);
+    if (c.y >= lowY && c.y <= highY) points[count++] = c;
+  static constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {0, 2}, {1, 3}, {4, 5}, {6, 7},
+                                        {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  for (const auto& e : kEdges) {
+    const Vec3 p = corners[e[0]], q = corners[e[1]];
+    for (float y : {lowY, highY}) {
+      if ((p.y - y) * (q.y - y) >= 0 || p.y == q.y) continue;  // not crossed inside the edge
+      points[count++] = glm::mix(p, q, (y - p.y) / (q.y - p.y));
+    }
+  }
+  if (count == 0) {  // nothing drawn in the slice: the whole of it, as a bound
+    std::copy(std::begin(corners), std::end(corners), points);
+    count = 8;
+  }
 
+  Vec3 centre(0);
+  for (int i = 0; i < count; ++i)
+    centre += points[i] / static_cast<float>(count);
   const Vec3 dir = -light.towardsLight;
   const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   const Mat4 lightView = glm::lookAtLH(centre, centre + dir, up);
-  Mat4 lightProj =
-      glm::orthoLH_NO(-radius, radius, -radius, radius, -radius - kShadowCasterReach, radius);
+  Vec3 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
+  for (int i = 0; i < count; ++i) {
+    const Vec3 p = Vec3(lightView * Vec4(points[i], 1));
+    low = glm::min(low, p);
+    high = glm::max(high, p);
+  }
+  // A square map, its side in whole metres: while the camera only moves, the texels keep their
+  // size, and with the origin snapped to whole texels below the shadow edges do not crawl.
+  const float half = std::ceil(std::max(high.x - low.x, high.y - low.y) * 0.5f);
+  const Vec2 mid = (Vec2(low) + Vec2(high)) * 0.5f;
+  Mat4 lightProj = glm::orthoLH_NO(mid.x - half, mid.x + half, mid.y - half, mid.y + half,
+                                   low.z - kShadowCasterReach, high.z);
   Mat4 vp = lightProj * lightView;
   const float texels = static_cast<float>(gpu_->shadowSize);
   const Vec4 origin = vp * Vec4(0, 0, 0, 1) * (texels * 0.5f);
@@ -464,6 +507,7 @@ void Renderer3D::FitShadows(FrameView& view, const Camera& camera, const LightPa
   const Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
   view.shadowViewProjection = vp;
   view.shadowMatrix = bias * vp;
+  view.shadowSpan = 2 * half;
 }
 
 // The texture's storage is given again only when the size changes (a resize, another tier).

@@ -6,9 +6,10 @@
 //  1. Plan (CPU): walk the active objects, cull renderers against the camera's view, queue
 //     meshes (instanced per mesh and material), static batches, trails and particles.
 //  2. Shadows: the scene's Light renders the casters into a shadow map fitted to the part of the
-//     camera's view within the light's shadow distance. The map's size and filter follow the
-//     framebuffer's size and the current quality tier (quality_settings.h); its texture is
-//     given new storage only on the frame that size changes.
+//     camera's view within the light's shadow distance, between the heights of the lowest and
+//     the highest surface drawn (a camera looking down at a floor sees little else). The map's size
+//     and filter follow the framebuffer's size and the current quality tier (quality_settings.h);
+//     its texture is given new storage only on the frame that size changes.
 //  2b. A tier that draws the scene below the screen's resolution binds an offscreen target of
 //     that size for step 3 and scales it up to the framebuffer before step 4.
 //  3. Opaque draws front to back, then transparent ones back to front, then the world-space
@@ -60,6 +61,7 @@ struct RenderStats {
   int staticBatches = 0;         ///< batches drawn (each one or more runs)
   int shadowMapSize = 0;         ///< [Units: texels] side of the shadow map this frame
   glm::ivec2 sceneSize{0};       ///< [Units: px] what the scene was drawn at, before scaling
+  float shadowSpan = 0;          ///< [Units: m] side of the square the shadow map covers
   float planMilliseconds = 0;    ///< CPU: walking, culling and ordering the scene
   float submitMilliseconds = 0;  ///< CPU: issuing the GL calls (not the GPU's own time)
 };

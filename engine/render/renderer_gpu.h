@@ -105,7 +105,8 @@ struct Renderer3D::FrameView {
   Vec2 fogRange{-1, 0};
   int64_t worldFrame = 0;
   bool shadows = false;
-  int shadowTaps = 9;  // per lookup: the quality tier's filter
+  int shadowTaps = 9;    // per lookup: the quality tier's filter
+  float shadowSpan = 0;  // [Units: m] side of the square the shadow map covers
 };
 
 }  // namespace cs

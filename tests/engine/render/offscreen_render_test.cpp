@@ -283,6 +283,48 @@ TEST(OffscreenRender, EveryQualityTierShadowsAndTheMapIsSizedOnlyWhenItsSizeChan
   QualitySettings::SetCurrent(QualitySettings::Tiers()[0]);
 }
 
+TEST(OffscreenRender, TheShadowMapCoversTheHeightsOfWhatIsInViewNotTheWholeViewVolume) {
+  CS_RUN_IN_GL_CHILD();
+  // Looking 45 degrees down at a floor from 8 m up, the sun straight above: the floor in view
+  // runs about 30 m ahead and 35 m across, while the whole view volume to the shadow distance
+  // (40 m) would take a square of 78 m.
+  struct Case {
+    const char* name;
+    bool deepBox;  // a box in view far below the floor
+    float shadowDistance;
+    float wantAtLeast, wantAtMost;
+  };
+  const Case cases[] = {
+      {"the floor and a box on it", false, 40, 25, 44},
+      {"a box 20 m below the floor deepens it", true, 40, 45, 80},
+      {"a shorter shadow distance cuts the far floor", false, 15, 10, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OPEN_GL_RIG(rig, {96, 96});
+    Camera* cam = rig.AddCamera({0, 8, -8}, {45, 0, 0}, {0, 0, 0, 1});
+    SceneObject* sun = rig.world->CreateObject("Sun");
+    sun->transform().SetEulerAngles({90, 0, 0});
+    auto* light = sun->AddComponent<Light>();
+    light->color = {1, 1, 1, 1};
+    light->ambientColor = {0.3f, 0.3f, 0.3f, 1};
+    light->shadowStrength = 1;
+    light->shadowDistance = c.shadowDistance;
+    rig.AddMaterial("white", {1, 1, 1, 1}, Shading::kLit);
+    rig.AddMesh("plane", "white", {0, 0, 0}, Vec3(8));
+    rig.AddMesh("box", "white", {3, 2, 0});
+    if (c.deepBox) rig.AddMesh("box", "white", {0, -20, 20});
+    const Image shot = rig.Frame();
+    EXPECT_GE(rig.renderer->stats().shadowSpan, c.wantAtLeast);
+    EXPECT_LE(rig.renderer->stats().shadowSpan, c.wantAtMost);
+    // Still in the right place on the floor.
+    const Vec3 shadowed = cam->WorldToScreenPoint({3, 0, 0});
+    const Vec3 open = cam->WorldToScreenPoint({-3, 0, 0});
+    EXPECT_NEAR(Luma(shot, int(shadowed.x), int(shadowed.y)), 77, 12);
+    EXPECT_NEAR(Luma(shot, int(open.x), int(open.y)), 255, 8);
+  }
+}
+
 TEST(OffscreenRender, FifteenDotsAreOneInstancedDrawCall) {
   CS_RUN_IN_GL_CHILD();
   OPEN_GL_RIG(rig);
