@@ -388,12 +388,13 @@ def software_frame():
                  f"{got:.1f} ms (settled at {tier})", f"{got / base:.2f}", "≤ 0.5"))
     if not use_callgrind:
         return
-    per = {}
-    for quality in ("Fixed2048", tier):
-        # The first frames build the driver's shaders: a longer run less a shorter one leaves
-        # frames of play only.
-        per[quality] = (callgrind_frames(d, quality + "-50", quality, 50) -
-                        callgrind_frames(d, quality + "-20", quality, 20)) / 30
+    # The first frames build the driver's shaders: a longer run less a shorter one leaves frames
+    # of play only. The four runs go side by side (instruction counts do not mind).
+    from concurrent.futures import ThreadPoolExecutor
+    jobs = [(q, n) for q in ("Fixed2048", tier) for n in (50, 20)]
+    with ThreadPoolExecutor(len(jobs)) as pool:
+        got = dict(zip(jobs, pool.map(lambda j: callgrind_frames(d, f"{j[0]}-{j[1]}", *j), jobs)))
+    per = {q: (got[(q, 50)] - got[(q, 20)]) / 30 for q in ("Fixed2048", tier)}
     rows.append((f"  the same in instructions (callgrind, frames 20–50 at --quality {tier} ÷ "
                  "Fixed2048)", f"{per['Fixed2048'] / 1e6:.0f} M Ir a frame",
                  f"{per[tier] / 1e6:.0f} M Ir", f"{per[tier] / per['Fixed2048']:.2f}", "≤ 0.5"))

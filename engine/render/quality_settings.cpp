@@ -14,7 +14,7 @@ constexpr std::array<QualityTier, 3> kTiers{{
     {"Medium", 0.5f, 512, 1024, 9, 1.0f},
     {"Low", 0.25f, 512, 512, 1, 0.5f},
 }};
-constexpr QualityTier kFixed2048{"Fixed2048", 1.0f, 2048, 2048, 9, 1.0f};
+constexpr QualityTier kFixed2048{"Fixed2048", 1.0f, 2048, 2048, 9, 1.0f, false};
 
 }  // namespace
 

@@ -2,12 +2,13 @@
 // Rendering quality: named tiers of what the renderer may spend on a frame, the rule that sizes
 // the shadow map from the drawable, and the rule that steps down a tier when frames run long.
 //
-// - A tier changes only how a frame is drawn (the shadow map's resolution and its filter), never
-//   what the game simulates: a run replays the same at every tier.
+// - A tier changes only how a frame is drawn (the shadow map's resolution, fit and filter, the
+//   scene's resolution), never what the game simulates: a run replays the same at every tier.
 // - The tiers, best first: "High", "Medium", "Low" (which also draws the scene at half the
-//   screen's resolution: on a software renderer most of a frame is shading its pixels). "Fixed2048"
-//   draws like the renderer did before the map followed the screen (a 2048 map, 3x3 filter at any
-//   size); it is only ever chosen by hand, to measure against.
+//   screen's resolution: on a software renderer most of a frame is shading its pixels).
+//   "Fixed2048" draws like the renderer did before the map followed the screen (a 2048 map
+//   around the whole view to the shadow distance, 3x3 filter, at any size); it is only ever
+//   chosen by hand, to measure against.
 // - QualitySettings holds the process's current tier (main thread only): the program sets it,
 //   the renderer draws with it, the diagnostics show its name.
 // - QualityGovernor is the automatic choice: fed each frame's measured time, it steps one tier
@@ -37,6 +38,9 @@ struct QualityTier {
   /// The 3D scene is drawn at this fraction of the drawable's size and scaled up to it; the UI
   /// is always drawn at full size. 1: drawn straight into the drawable.
   float sceneScale = 1;
+  /// The shadow map covers the view between the heights of what is drawn in it; false: a
+  /// square around the whole of the view up to the shadow distance.
+  bool shadowFitToHeights = true;
 };
 
 /// [Units: px] the size the scene is drawn at for a drawable of `drawable` pixels: scaled by

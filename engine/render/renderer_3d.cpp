@@ -267,6 +267,7 @@ void Renderer3D::Render(World& world, const UiDrawList* ui, const UiWorldDrawLis
     if (g.shadowFramebuffer) SizeShadowMap(ShadowMapSize(framebuffer_, quality));
     stats_.shadowMapSize = g.shadowSize;
     view.shadowTaps = quality.shadowTaps;
+    view.shadowFitToHeights = quality.shadowFitToHeights;
     view.shadows = light.shadows && g.shadowFramebuffer && !queue_.shadowCasters().empty() &&
                    view.replacement == ReplacementView::kNone;
     if (view.shadows) FitShadows(view, *camera, light);
@@ -445,14 +446,17 @@ void Renderer3D::FitShadows(FrameView& view, const Camera& camera, const LightPa
       for (float sx : {-1.0f, 1.0f})
         corners[k++] = view.position + view.right * (sx * z * t * a) + view.up * (sy * z * t) +
                        view.forward * z;
-  float lowY = std::numeric_limits<float>::max();
-  float highY = std::numeric_limits<float>::lowest();
+  // Not fitted to the heights: both open, the whole slice.
+  float lowY = std::numeric_limits<float>::lowest();
+  float highY = std::numeric_limits<float>::max();
+  if (view.shadowFitToHeights) std::swap(lowY, highY);
   auto receive = [&](const Bounds& b) {
     lowY = std::min(lowY, b.min().y);
     highY = std::max(highY, b.max().y);
   };
   const std::span<const InstanceData> instances = queue_.instances();
   for (const DrawCommand& c : queue_.opaque()) {
+    if (!view.shadowFitToHeights) break;
     if (c.kind == DrawCommand::Kind::kBatch) {
       receive(c.batch->bounds);
     } else if (c.kind == DrawCommand::Kind::kMesh) {
@@ -493,10 +497,18 @@ void Renderer3D::FitShadows(FrameView& view, const Camera& camera, const LightPa
   }
   // A square map, its side in whole metres: while the camera only moves, the texels keep their
   // size, and with the origin snapped to whole texels below the shadow edges do not crawl.
-  const float half = std::ceil(std::max(high.x - low.x, high.y - low.y) * 0.5f);
+  float half = std::ceil(std::max(high.x - low.x, high.y - low.y) * 0.5f);
   const Vec2 mid = (Vec2(low) + Vec2(high)) * 0.5f;
   Mat4 lightProj = glm::orthoLH_NO(mid.x - half, mid.x + half, mid.y - half, mid.y + half,
                                    low.z - kShadowCasterReach, high.z);
+  if (!view.shadowFitToHeights) {
+    // The fit of before: a sphere around the whole slice (its corners are the points).
+    float radius = 0;
+    for (int i = 0; i < count; ++i)
+      radius = std::max(radius, glm::distance(points[i], centre));
+    half = std::ceil(radius);
+    lightProj = glm::orthoLH_NO(-half, half, -half, half, -half - kShadowCasterReach, half);
+  }
   Mat4 vp = lightProj * lightView;
   const float texels = static_cast<float>(gpu_->shadowSize);
   const Vec4 origin = vp * Vec4(0, 0, 0, 1) * (texels * 0.5f);

@@ -105,8 +105,9 @@ struct Renderer3D::FrameView {
   Vec2 fogRange{-1, 0};
   int64_t worldFrame = 0;
   bool shadows = false;
-  int shadowTaps = 9;    // per lookup: the quality tier's filter
-  float shadowSpan = 0;  // [Units: m] side of the square the shadow map covers
+  int shadowTaps = 9;              // per lookup: the quality tier's filter
+  float shadowSpan = 0;            // [Units: m] side of the square the shadow map covers
+  bool shadowFitToHeights = true;  // the quality tier's fit
 };
 
 }  // namespace cs

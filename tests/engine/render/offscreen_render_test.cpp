@@ -290,17 +290,20 @@ TEST(OffscreenRender, TheShadowMapCoversTheHeightsOfWhatIsInViewNotTheWholeViewV
   // (40 m) would take a square of 78 m.
   struct Case {
     const char* name;
+    const char* tier;
     bool deepBox;  // a box in view far below the floor
     float shadowDistance;
     float wantAtLeast, wantAtMost;
   };
   const Case cases[] = {
-      {"the floor and a box on it", false, 40, 25, 44},
-      {"a box 20 m below the floor deepens it", true, 40, 45, 80},
-      {"a shorter shadow distance cuts the far floor", false, 15, 10, 24},
+      {"the floor and a box on it", "High", false, 40, 25, 44},
+      {"a box 20 m below the floor deepens it", "High", true, 40, 45, 80},
+      {"a shorter shadow distance cuts the far floor", "High", false, 15, 10, 24},
+      {"the fit of before takes the whole view volume", "Fixed2048", false, 40, 78, 78},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    QualitySettings::SetCurrent(*QualitySettings::Find(c.tier));
     OPEN_GL_RIG(rig, {96, 96});
     Camera* cam = rig.AddCamera({0, 8, -8}, {45, 0, 0}, {0, 0, 0, 1});
     SceneObject* sun = rig.world->CreateObject("Sun");
@@ -323,6 +326,7 @@ TEST(OffscreenRender, TheShadowMapCoversTheHeightsOfWhatIsInViewNotTheWholeViewV
     EXPECT_NEAR(Luma(shot, int(shadowed.x), int(shadowed.y)), 77, 12);
     EXPECT_NEAR(Luma(shot, int(open.x), int(open.y)), 255, 8);
   }
+  QualitySettings::SetCurrent(QualitySettings::Tiers()[0]);
 }
 
 TEST(OffscreenRender, FifteenDotsAreOneInstancedDrawCall) {
