@@ -50,7 +50,7 @@ FrameLoop::FrameLoop(std::unique_ptr<Parts> parts)
     };
   }
   std::sort(dumpAt_.begin(), dumpAt_.end());
-  if (parts_->window && !QualitySettings::Find(parts_->options.quality))
+  if (parts_->window && !QualitySettings::Find(parts_->options.qualityTier()))
     quality_.emplace(QualityGovernor::Rule{.budgetMilliseconds = parts_->options.frameBudget});
   touches_.reserve(64);
   lastCounter_ = SDL_GetPerformanceCounter();

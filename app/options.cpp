@@ -46,6 +46,17 @@ const CLI::Validator kSafeArea(
     },
     "TOP,BOTTOM");
 
+const CLI::Validator kMilliseconds(
+    [](std::string& text) -> std::string {
+      float value = 0;
+      const char* end = text.data() + text.size();
+      auto [ptr, ec] = std::from_chars(text.data(), end, value);
+      if (ec != std::errc() || ptr != end || !(value > 0))
+        return "must be a number of milliseconds > 0, got '" + text + "'";
+      return {};
+    },
+    "MS");
+
 const CLI::Validator kQuality(
     [](std::string& text) -> std::string {
       if (text == "auto" || QualitySettings::Find(text)) return {};
@@ -94,13 +105,14 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                "Reload the level being played when its file (or a template it nests) changes; "
                "a broken file keeps the old level and shows the loader's message");
   cli.add_option("--quality", o.quality,
-                 "Rendering quality tier: auto (the default: the best, stepping down while frames "
-                 "run long), High, Medium, Low, or Fixed2048 (a 2048 shadow map at any size, to "
-                 "measure against); the game plays the same at every tier")
+                 "Rendering quality tier: auto (the best, stepping down while frames run long; "
+                 "the default, but High in runs with --input, --record or --headless, so that "
+                 "their pictures repeat), High, Medium, Low, or Fixed2048 (the 2048 shadow map of "
+                 "before, to measure against); the game plays the same at every tier")
       ->check(kQuality);
   cli.add_option("--frame-budget", o.frameBudget,
                  "Milliseconds --quality auto keeps the median frame under (default 20)")
-      ->check(CLI::PositiveNumber);
+      ->check(kMilliseconds);
   cli.add_flag("--inspector", o.inspector, "Open the developer inspector (F1) from the start");
   std::string safeArea;
   cli.add_option("--safe-area", safeArea,

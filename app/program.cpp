@@ -184,7 +184,7 @@ Started Start(const Options& options, AllocationCounter countAllocations, const 
   }
   // Before the renderer: its first shadow map is sized for this tier. "auto" starts at the best
   // and the frame loop steps it down.
-  const QualityTier* quality = QualitySettings::Find(options.quality);
+  const QualityTier* quality = QualitySettings::Find(options.qualityTier());
   QualitySettings::SetCurrent(quality ? *quality : QualitySettings::Tiers()[0]);
   // Drawing comes last in the render phase: the renderer, then the developer overlay on top.
   // A headless run has neither; the simulation does not depend on them.

@@ -69,14 +69,14 @@ class QualityProgramTest : public ProgramFixture {
 
 TEST_F(QualityProgramTest, EveryTierAndTheOpenInspectorPlayTheSameGame) {
   WriteFile(Path("kill.txt"), kKillScript);
-  // "stepping": the automatic choice with a budget no frame keeps, so it steps down twice
-  // while the enemies fall.
+  // "stepping": the automatic choice (asked for: a scripted run draws at High unless told) with
+  // a budget no frame keeps, so it steps down twice while the enemies fall.
   const std::vector<Session> runs = {
       {"High", "--quality High"},
       {"Medium", "--quality Medium"},
       {"Low", "--quality Low"},
       {"Fixed2048", "--quality Fixed2048"},
-      {"stepping", "--frame-budget 0.001"},
+      {"stepping", "--quality auto --frame-budget 0.001"},
       {"inspector", "--quality High --inspector"},
   };
   ASSERT_TRUE(PlayAll(runs));
