@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "engine/render/quality_settings.h"
@@ -48,10 +50,11 @@ const CLI::Validator kSafeArea(
 
 const CLI::Validator kMilliseconds(
     [](std::string& text) -> std::string {
-      float value = 0;
-      const char* end = text.data() + text.size();
-      auto [ptr, ec] = std::from_chars(text.data(), end, value);
-      if (ec != std::errc() || ptr != end || !(value > 0))
+      // strtof, not from_chars: the browser build's library has no floating-point from_chars.
+      char* end = nullptr;
+      const float value = std::strtof(text.c_str(), &end);
+      if (text.empty() || end != text.c_str() + text.size() || !(value > 0) ||
+          !std::isfinite(value))
         return "must be a number of milliseconds > 0, got '" + text + "'";
       return {};
     },
