@@ -50,6 +50,8 @@ FrameLoop::FrameLoop(std::unique_ptr<Parts> parts)
     };
   }
   std::sort(dumpAt_.begin(), dumpAt_.end());
+  if (parts_->window && !QualitySettings::Find(parts_->options.qualityTier()))
+    quality_.emplace(QualityGovernor::Rule{.budgetMilliseconds = parts_->options.frameBudget});
   touches_.reserve(64);
   lastCounter_ = SDL_GetPerformanceCounter();
   counterHz_ = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -62,6 +64,7 @@ bool FrameLoop::Step() {
     return false;
   }
   const uint64_t frameStart = SDL_GetPerformanceCounter();
+  drawnAt_ = QualitySettings::CurrentName();
   const uint64_t allocationsBefore = stats_ ? AllocationsSoFar(parts_->countAllocations) : 0;
   if (trace_) trace_->SetFrame(frame_);
   if (parts_->hooks.beforeFrame) parts_->hooks.beforeFrame(frame_);
@@ -101,6 +104,7 @@ bool FrameLoop::Step() {
     }
     window->Present();
     frameEnd = SDL_GetPerformanceCounter();
+    ChooseQuality(frameStart, frameEnd);
     SleepOffTheFrame(now);
   }
   CheckOutputs(frameStart, frameEnd, allocationsBefore);
@@ -148,6 +152,15 @@ bool FrameLoop::TakeInput() {
   return !quit;
 }
 
+// The automatic tier: the next frame draws at whatever the governor chose from this one. No log
+// line says so: the log is in the trace, and the trace is the same at every tier.
+void FrameLoop::ChooseQuality(uint64_t frameStart, uint64_t frameEnd) {
+  if (!quality_) return;
+  const double ms = static_cast<double>(frameEnd - frameStart) * 1000.0 / counterHz_;
+  if (!quality_->AddFrame(static_cast<float>(ms))) return;
+  QualitySettings::SetCurrent(quality_->tier());
+}
+
 // Without vsync (or in a fixed-step run, whose replay must play at normal speed) keep to the
 // target frame rate by sleeping off the rest of the frame, counted from `frameFrom`.
 void FrameLoop::SleepOffTheFrame(uint64_t frameFrom) const {
@@ -169,6 +182,7 @@ void FrameLoop::CheckOutputs(uint64_t frameStart, uint64_t frameEnd, uint64_t al
   if (!parts_->window) frameEnd = SDL_GetPerformanceCounter();
   line.frameMilliseconds = static_cast<double>(frameEnd - frameStart) * 1000.0 / counterHz_;
   line.drawCalls = parts_->renderer ? parts_->renderer->stats().drawCalls : 0;
+  if (parts_->renderer) line.quality = drawnAt_;
   stats_->Write(line);
 }
 

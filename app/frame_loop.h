@@ -8,7 +8,9 @@
 //   it then owns: the content, the outputs, the window, the world and its systems.
 // - Step runs one frame: input (script, then window events), the level watcher, the world's
 //   frame, the trace's state line, the dump, the screenshot, present and the frame-rate sleep,
-//   the output checks, the stats line. It returns false once the run must end (the frame count
+//   the output checks, the stats line. With --quality auto, each presented frame's time (the
+//   sleep left out) goes to a QualityGovernor, which may step the rendering down a tier; the
+//   simulation never sees the tier. It returns false once the run must end (the frame count
 //   reached, a quit, a closed window, SIGINT/SIGTERM); from then on it does nothing and keeps
 //   returning false. Allocates nothing in a level's steady state.
 // - Finish ends the run: the quit hooks, the world's teardown, the outputs' last lines. Returns
@@ -35,6 +37,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input_script.h"
 #include "engine/platform/sdl_window.h"
+#include "engine/render/quality_settings.h"
 
 namespace cs {
 class Renderer3D;
@@ -77,6 +80,7 @@ class FrameLoop {
 
  private:
   bool TakeInput();  // false on a quit
+  void ChooseQuality(uint64_t frameStart, uint64_t frameEnd);
   void CheckOutputs(uint64_t frameStart, uint64_t frameEnd, uint64_t allocationsBefore);
   void SleepOffTheFrame(uint64_t frameFrom) const;
 
@@ -88,10 +92,12 @@ class FrameLoop {
   TraceWriter* trace_;
   LineFile* dump_;
   StatsWriter* stats_;
-  std::vector<int64_t> dumpAt_;       // sorted
-  std::vector<DeviceTouch> touches_;  // this frame's window touches, reused
-  StateFields state_;                 // this frame's trace state, reused
-  uint64_t lastCounter_ = 0;          // performance counter at the last frame's start
+  std::vector<int64_t> dumpAt_;             // sorted
+  std::vector<DeviceTouch> touches_;        // this frame's window touches, reused
+  StateFields state_;                       // this frame's trace state, reused
+  std::optional<QualityGovernor> quality_;  // --quality auto with a window
+  std::string_view drawnAt_;                // the tier this frame is drawn at
+  uint64_t lastCounter_ = 0;                // performance counter at the last frame's start
   double counterHz_ = 1.0;
   int64_t frame_ = 0;
   bool pendingResume_ = false;  // a scripted trip to the background returns next frame

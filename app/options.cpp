@@ -3,7 +3,11 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <string>
+
+#include "engine/render/quality_settings.h"
 
 namespace cs::app {
 namespace {
@@ -44,6 +48,26 @@ const CLI::Validator kSafeArea(
     },
     "TOP,BOTTOM");
 
+const CLI::Validator kMilliseconds(
+    [](std::string& text) -> std::string {
+      // strtof, not from_chars: the browser build's library has no floating-point from_chars.
+      char* end = nullptr;
+      const float value = std::strtof(text.c_str(), &end);
+      if (text.empty() || end != text.c_str() + text.size() || !(value > 0) ||
+          !std::isfinite(value))
+        return "must be a number of milliseconds > 0, got '" + text + "'";
+      return {};
+    },
+    "MS");
+
+const CLI::Validator kQuality(
+    [](std::string& text) -> std::string {
+      if (text == "auto" || QualitySettings::Find(text)) return {};
+      return "must be auto or one of " + std::string(QualitySettings::Names()) + ", got '" + text +
+             "'";
+    },
+    "NAME");
+
 }  // namespace
 
 ParseResult ParseOptions(int argc, const char* const* argv) {
@@ -83,6 +107,16 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   cli.add_flag("--watch", o.watch,
                "Reload the level being played when its file (or a template it nests) changes; "
                "a broken file keeps the old level and shows the loader's message");
+  cli.add_option("--quality", o.quality,
+                 "Rendering quality tier: auto (the best, stepping down while frames run long; "
+                 "the default, but High in runs with --input, --record or --headless, so that "
+                 "their pictures repeat), High, Medium, Low, or Fixed2048 (the 2048 shadow map of "
+                 "before, to measure against); the game plays the same at every tier")
+      ->check(kQuality);
+  cli.add_option("--frame-budget", o.frameBudget,
+                 "Milliseconds --quality auto keeps the median frame under (default 20)")
+      ->check(kMilliseconds);
+  cli.add_flag("--inspector", o.inspector, "Open the developer inspector (F1) from the start");
   std::string safeArea;
   cli.add_option("--safe-area", safeArea,
                  "Pixels at the top and bottom of the screen that a notch or the home "

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cs::app {
@@ -33,9 +34,21 @@ struct Options {
   /// Reload the level being played when its file or a template it nests changes (a designer's
   /// loop; app/level_watcher.h).
   bool watch = false;
+  /// The rendering quality tier (engine/render/quality_settings.h) by name, or "auto": start at
+  /// the best and step down while frames run long. "" = not given: see qualityTier().
+  std::string quality;
+  /// [Units: ms] [Limit: > 0] what --quality auto keeps the median frame under.
+  float frameBudget = 20;
+  /// Open the developer inspector (F1) from the first frame.
+  bool inspector = false;
 
   /// Scripted or recorded runs step a fixed 1/60 s clock so that they replay bit for bit.
   bool fixedClock() const { return headless || !inputPath.empty() || !recordPath.empty(); }
+  /// The tier asked for: --quality, else "auto", but "High" in a fixed-clock run, whose pictures
+  /// must repeat too (the automatic choice follows the machine's speed).
+  std::string_view qualityTier() const {
+    return !quality.empty() ? std::string_view(quality) : fixedClock() ? "High" : "auto";
+  }
 };
 
 struct ParseResult {

@@ -36,6 +36,7 @@
 #include "engine/platform/sdl_window.h"
 #include "engine/render/debug_overlay.h"
 #include "engine/render/gl_program.h"
+#include "engine/render/quality_settings.h"
 #include "engine/render/renderer_3d.h"
 #include "engine/store/key_value_store.h"
 #include "engine/store/store_system.h"
@@ -181,6 +182,10 @@ Started Start(const Options& options, AllocationCounter countAllocations, const 
       trace->Analytics(event, params);
     };
   }
+  // Before the renderer: its first shadow map is sized for this tier. "auto" starts at the best
+  // and the frame loop steps it down.
+  const QualityTier* quality = QualitySettings::Find(options.qualityTier());
+  QualitySettings::SetCurrent(quality ? *quality : QualitySettings::Tiers()[0]);
   // Drawing comes last in the render phase: the renderer, then the developer overlay on top.
   // A headless run has neither; the simulation does not depend on them.
   Renderer3D*& renderer = parts->renderer;
@@ -192,6 +197,7 @@ Started Start(const Options& options, AllocationCounter countAllocations, const 
         DebugOverlay::Create(window->handle(), window->glContext(), window->es());
     if (overlay.overlay) {
       DebugOverlay& o = world.AddSystem(std::move(overlay.overlay));
+      o.SetInspectorOpen(options.inspector);
       window->onEvent = [&o](const SDL_Event& e) { return o.ProcessEvent(e); };
     } else {
       log::Warn("{}; running without it", overlay.error);

@@ -19,9 +19,16 @@ void StatsWriter::Write(const FrameStats& s) {
   if (!file_) return;
   char allocations[24] = "null";
   if (s.allocations) std::snprintf(allocations, sizeof allocations, "%" PRIu64, *s.allocations);
-  const int written = std::fprintf(
-      file_, "{\"frame\":%" PRId64 ",\"allocations\":%s,\"frame_ms\":%.3f,\"draw_calls\":%d}\n",
-      s.frame, allocations, s.frameMilliseconds, s.drawCalls);
+  // Tier names are short words of the program's own: no escaping needed.
+  char quality[40] = "null";
+  if (!s.quality.empty())
+    std::snprintf(quality, sizeof quality, "\"%.*s\"", static_cast<int>(s.quality.size()),
+                  s.quality.data());
+  const int written =
+      std::fprintf(file_,
+                   "{\"frame\":%" PRId64
+                   ",\"allocations\":%s,\"frame_ms\":%.3f,\"draw_calls\":%d,\"quality\":%s}\n",
+                   s.frame, allocations, s.frameMilliseconds, s.drawCalls, quality);
   if (written < 0) {
     Fail(errno);
     Close();

@@ -2,7 +2,7 @@
 // --stats FILE: one JSON line per frame with what the frame cost, for checks that the program
 // stays within its budgets (no allocations in a steady state) and for profiling runs.
 //
-//   {"frame":120,"allocations":0,"frame_ms":1.234,"draw_calls":57}
+//   {"frame":120,"allocations":0,"frame_ms":1.234,"draw_calls":57,"quality":"High"}
 //
 // - frame: the frame's number, as in the trace.
 // - allocations: heap allocations from the start of this frame's loop iteration to its end
@@ -11,6 +11,7 @@
 // - frame_ms: wall time of that same span, the sleep that keeps the frame rate excluded.
 //   [Units: ms]
 // - draw_calls: the renderer's GL draw calls of the frame; 0 headless.
+// - quality: the rendering quality tier the frame was drawn at; null headless.
 //
 // Writing a line allocates nothing (it is formatted into a fixed buffer and written through
 // stdio's own buffer), so the file does not disturb what it measures. Failures follow
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace cs::app {
 
@@ -28,6 +30,7 @@ struct FrameStats {
   std::optional<uint64_t> allocations;  ///< unset: not counted in this build
   double frameMilliseconds = 0;
   int drawCalls = 0;
+  std::string_view quality;  ///< a tier's name; empty: nothing drawn
 };
 
 class StatsWriter {

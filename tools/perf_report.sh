@@ -27,6 +27,12 @@
 #                     (the enemies' approach and attack, which the screens' figure leaves out)
 #   start-up          tools/startup.sh BUILD 11: first frame over a bare SDL window's
 #   resident size     level 8 over level 1 after a warm-up, headless and rendered offscreen
+#   software frame    level 1 after the start touch at 360 x 640 on Mesa llvmpipe with one
+#                     thread: the median frame (frames 150-300, two runs each, interleaved) at
+#                     --quality auto (the tier it settles at is named) over --quality Fixed2048,
+#                     the fixed 2048 shadow map of before; with callgrind also the instructions
+#                     of a frame at that tier over Fixed2048's (a 50-frame run less a 20-frame
+#                     one, over the 30 frames between)
 #
 #   tools/perf_report.sh [--no-callgrind] [BUILD_DIR]      (default build/release)
 set -euo pipefail
@@ -504,6 +510,67 @@ def memory():
                          f"{MEMORY_FRAMES[mode]} frames, {what}",
                          f"{one:.1f} MB", f"{eight:.1f} MB", f"{eight / one:.2f}", "≤ 1.10"))
 
+# ---- Software-rendered frame, automatic quality over the fixed 2048 shadow map ------------------
+SOFT_FRAMES, SOFT_FROM = 300, 150
+
+def software_run(d, name, quality, frames, valgrind=None):
+    script = os.path.join(d, "start.txt")
+    with open(script, "w") as f:
+        f.write("5 down 0.5 0.45\n7 up\n")  # start the level from the menu
+    data = os.path.join(d, "data-" + name)
+    subprocess.run(["rm", "-rf", data], check=True)
+    stats = os.path.join(d, name + ".jsonl")
+    args = [game, "--level", "0", "--width", "360", "--height", "640", "--input", script,
+            "--frames", str(frames), "--data-dir", data, "--quality", quality, "--stats", stats]
+    env = dict(os.environ, LP_NUM_THREADS="0")
+    cmd = (valgrind or []) + args
+    r = subprocess.run(cmd, stdin=subprocess.DEVNULL, capture_output=True, text=True, env=env)
+    if r.returncode != 0:
+        raise RuntimeError(f"--quality {quality} exited {r.returncode}: {r.stderr.strip()[-300:]}")
+    return read_lines(stats)
+
+def callgrind_frames(d, name, quality, frames):
+    out = os.path.join(d, f"cg-{name}.out")
+    software_run(d, name, quality, frames,
+                 ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
+                  "--toggle-collect=cs::app::FrameLoop::Step()"])
+    with open(out) as f:
+        m = re.search(r"^summary: (\d+)", f.read(), re.M)
+    if not m:
+        raise RuntimeError(f"callgrind wrote no summary for {name}")
+    return int(m.group(1))
+
+def software_frame():
+    d = scratch_dir("software-frame")
+    times = {"Fixed2048": [], "auto": []}
+    tiers = set()
+    for i in range(2):
+        for quality in ("Fixed2048", "auto"):
+            lines = software_run(d, f"{quality}-{i}", quality, SOFT_FRAMES)
+            times[quality] += [l["frame_ms"] for l in lines[SOFT_FROM:]]
+            if quality == "auto":
+                tiers |= {l["quality"] for l in lines[SOFT_FROM:]}
+    if len(tiers) != 1:
+        raise RuntimeError(f"--quality auto had not settled by frame {SOFT_FROM}: {sorted(tiers)}")
+    tier = tiers.pop()
+    base, got = statistics.median(times["Fixed2048"]), statistics.median(times["auto"])
+    rows.append(("whole frame at 360×640, software GL (llvmpipe, one thread), automatic tier ÷ the "
+                 "fixed 2048² map of before (level 1 after the start touch, median of frames "
+                 f"{SOFT_FROM}–{SOFT_FRAMES}, two runs each)", f"{base:.1f} ms",
+                 f"{got:.1f} ms (settled at {tier})", f"{got / base:.2f}", "≤ 0.5"))
+    if not use_callgrind:
+        return
+    # The first frames build the driver's shaders: a longer run less a shorter one leaves frames
+    # of play only. The four runs go side by side (instruction counts do not mind).
+    from concurrent.futures import ThreadPoolExecutor
+    jobs = [(q, n) for q in ("Fixed2048", tier) for n in (50, 20)]
+    with ThreadPoolExecutor(len(jobs)) as pool:
+        got = dict(zip(jobs, pool.map(lambda j: callgrind_frames(d, f"{j[0]}-{j[1]}", *j), jobs)))
+    per = {q: (got[(q, 50)] - got[(q, 20)]) / 30 for q in ("Fixed2048", tier)}
+    rows.append((f"  the same in instructions (callgrind, frames 20–50 at --quality {tier} ÷ "
+                 "Fixed2048)", f"{per['Fixed2048'] / 1e6:.0f} M Ir a frame",
+                 f"{per[tier] / 1e6:.0f} M Ir", f"{per[tier] / per['Fixed2048']:.2f}", "≤ 0.5"))
+
 step("busy stage", busy_stage)
 if use_callgrind:
     step("busy stage in instructions (callgrind)", busy_stage_instructions)
@@ -515,6 +582,7 @@ step("allocations per screen", allocations)
 step("allocations while enemies close in", enemies_closing_in)
 step("start-up", startup)
 step("resident size", memory)
+step("software frame", software_frame)
 
 print(f"Performance figures, {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}, "
       f"{os.path.relpath(build, root)}, {os.cpu_count()} cores; ratios are to the baseline "

@@ -85,6 +85,7 @@ namespace cs::gl {
   X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                    \
   X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                          \
   X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                \
+  X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                          \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)            \
   X(PFNGLDRAWBUFFERSPROC, DrawBuffers)                                  \
   X(PFNGLDRAWELEMENTSPROC, DrawElements)                                \

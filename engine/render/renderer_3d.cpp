@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
+#include <span>
 
 #include <SDL.h>
 
@@ -23,6 +25,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/quality_settings.h"
 #include "engine/render/render_registry.h"
 #include "engine/render/renderer_gpu.h"
 #include "engine/render/screen_feedback.h"
@@ -40,7 +43,6 @@ using render_gpu::ParticleInstance;
 using render_gpu::SurfaceUniforms;
 using render_gpu::TrailVertex;
 
-constexpr int kShadowMapSize = 2048;
 // How far behind the fitted shadow volume casters may stand (tall walls, a jump's arc).
 constexpr float kShadowCasterReach = 40.0f;
 
@@ -83,11 +85,10 @@ Renderer3D::Renderer3D(std::string contentDir, bool es)
   g.cache.Init();
   BuildShaders();
 
-  // Shadow map: a depth texture compared in hardware, so a lookup already filters 2x2.
+  // Shadow map: a depth texture compared in hardware, so a lookup already filters 2x2. Its size
+  // follows the drawable and the quality tier (SizeShadowMap, each frame).
   gl::GenTextures(1, &g.shadowTexture);
-  gl::BindTexture(GL_TEXTURE_2D, g.shadowTexture);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  SizeShadowMap(ShadowMapSize(framebuffer_, QualitySettings::Current()));  // binds it
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -176,6 +177,9 @@ Renderer3D::~Renderer3D() {
     if (*b) gl::DeleteBuffers(1, b);
   if (g.shadowFramebuffer) gl::DeleteFramebuffers(1, &g.shadowFramebuffer);
   if (g.shadowTexture) gl::DeleteTextures(1, &g.shadowTexture);
+  if (g.sceneFramebuffer) gl::DeleteFramebuffers(1, &g.sceneFramebuffer);
+  for (uint32_t* t : {&g.sceneColor, &g.sceneDepth})
+    if (*t) gl::DeleteTextures(1, t);
 }
 
 void Renderer3D::BuildShaders() {
@@ -263,9 +267,15 @@ void Renderer3D::Render(World& world, const UiDrawList* ui, const UiWorldDrawLis
       light.ambient = {0.42f, 0.45f, 0.55f};
       light.shadows = true;
     }
+    const QualityTier& quality = QualitySettings::Current();
+    if (g.shadowFramebuffer) SizeShadowMap(ShadowMapSize(framebuffer_, quality));
+    stats_.shadowMapSize = g.shadowSize;
+    view.shadowTaps = quality.shadowTaps;
+    view.shadowFitToHeights = quality.shadowFitToHeights;
     view.shadows = light.shadows && g.shadowFramebuffer && !queue_.shadowCasters().empty() &&
                    view.replacement == ReplacementView::kNone;
     if (view.shadows) FitShadows(view, *camera, light);
+    stats_.shadowSpan = view.shadowSpan;
     // The shake goes on only now: planning and culling above used the camera's own view, so
     // what counts as seen never depends on it.
     view.viewProjection = feedback_.ViewKick(framebuffer_) * view.viewProjection;
@@ -274,11 +284,24 @@ void Renderer3D::Render(World& world, const UiDrawList* ui, const UiWorldDrawLis
                             queue_.instances().size() * sizeof(InstanceData));
     SetFrameUniforms(view, light);
     if (view.shadows) DrawShadows(view);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl::Viewport(0, 0, framebuffer_.x, framebuffer_.y);
+    const glm::ivec2 scene = SceneSize(framebuffer_, quality);
+    const bool scaled = scene != framebuffer_ && BindSceneTarget(scene);
+    if (!scaled) {
+      gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+      gl::Viewport(0, 0, framebuffer_.x, framebuffer_.y);
+    }
+    stats_.sceneSize = scaled ? scene : framebuffer_;
     DrawScene(view);
     if (worldUi) DrawWorldUi(*worldUi, view);
     if (view.replacement == ReplacementView::kNone) DrawFlash();
+    if (scaled) {
+      gl::BindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFramebuffer);
+      gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      gl::BlitFramebuffer(0, 0, scene.x, scene.y, 0, 0, framebuffer_.x, framebuffer_.y,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+      gl::Viewport(0, 0, framebuffer_.x, framebuffer_.y);
+    }
   }
   if (ui) DrawUi(*ui, world.input().screenSize());
   // After drawing: the frame an impact happens on shows it at full strength.
@@ -415,8 +438,9 @@ const Material& Renderer3D::EffectMaterial(const Renderer& effect, const std::st
 // ---- Shadows ------------------------------------------------------------------------------
 
 void Renderer3D::FitShadows(FrameView& view, const Camera& camera, const LightParams& light) const {
-  // A sphere around the slice of the view that gets shadows: its size does not change as the
-  // camera turns, so with the centre snapped to whole texels the shadow edges do not crawl.
+  // The slice of the view that gets shadows, cut to the heights of what is drawn in it: below
+  // the lowest surface in view (the floor) and above the highest nothing can receive a shadow,
+  // and for a camera looking down that is most of the slice's volume.
   const float nearZ = std::max(camera.nearClipPlane, 0.01f);
   const float farZ = std::min(light.shadowDistance, camera.farClipPlane);
   const float t = std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
@@ -428,34 +452,134 @@ void Renderer3D::FitShadows(FrameView& view, const Camera& camera, const LightPa
       for (float sx : {-1.0f, 1.0f})
         corners[k++] = view.position + view.right * (sx * z * t * a) + view.up * (sy * z * t) +
                        view.forward * z;
-  Vec3 centre(0);
+  // Not fitted to the heights: both open, the whole slice.
+  float lowY = std::numeric_limits<float>::lowest();
+  float highY = std::numeric_limits<float>::max();
+  if (view.shadowFitToHeights) std::swap(lowY, highY);
+  auto receive = [&](const Bounds& b) {
+    lowY = std::min(lowY, b.min().y);
+    highY = std::max(highY, b.max().y);
+  };
+  const std::span<const InstanceData> instances = queue_.instances();
+  for (const DrawCommand& c : queue_.opaque()) {
+    if (!view.shadowFitToHeights) break;
+    if (c.kind == DrawCommand::Kind::kBatch) {
+      receive(c.batch->bounds);
+    } else if (c.kind == DrawCommand::Kind::kMesh) {
+      for (uint32_t i = 0; i < c.instanceCount; ++i)
+        receive(c.mesh->bounds.Transformed(instances[c.firstInstance + i].model));
+    }
+  }
+  // The slice's corners within those heights, and where its edges cross them.
+  Vec3 points[8 + 12 * 2];
+  int count = 0;
   for (const Vec3& c : corners)
-    centre += c / 8.0f;
-  float radius = 0;
-  for (const Vec3& c : corners)
-    radius = std::max(radius, glm::distance(c, centre));
-  radius = std::ceil(radius);
+    if (c.y >= lowY && c.y <= highY) points[count++] = c;
+  static constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {0, 2}, {1, 3}, {4, 5}, {6, 7},
+                                        {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  for (const auto& e : kEdges) {
+    const Vec3 p = corners[e[0]], q = corners[e[1]];
+    for (float y : {lowY, highY}) {
+      if ((p.y - y) * (q.y - y) >= 0 || p.y == q.y) continue;  // not crossed inside the edge
+      points[count++] = glm::mix(p, q, (y - p.y) / (q.y - p.y));
+    }
+  }
+  if (count == 0) {  // nothing drawn in the slice: the whole of it, as a bound
+    std::copy(std::begin(corners), std::end(corners), points);
+    count = 8;
+  }
 
+  Vec3 centre(0);
+  for (int i = 0; i < count; ++i)
+    centre += points[i] / static_cast<float>(count);
   const Vec3 dir = -light.towardsLight;
   const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   const Mat4 lightView = glm::lookAtLH(centre, centre + dir, up);
-  Mat4 lightProj =
-      glm::orthoLH_NO(-radius, radius, -radius, radius, -radius - kShadowCasterReach, radius);
+  Vec3 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
+  for (int i = 0; i < count; ++i) {
+    const Vec3 p = Vec3(lightView * Vec4(points[i], 1));
+    low = glm::min(low, p);
+    high = glm::max(high, p);
+  }
+  // A square map, its side in whole metres: while the camera only moves, the texels keep their
+  // size, and with the origin snapped to whole texels below the shadow edges do not crawl.
+  float half = std::ceil(std::max(high.x - low.x, high.y - low.y) * 0.5f);
+  const Vec2 mid = (Vec2(low) + Vec2(high)) * 0.5f;
+  Mat4 lightProj = glm::orthoLH_NO(mid.x - half, mid.x + half, mid.y - half, mid.y + half,
+                                   low.z - kShadowCasterReach, high.z);
+  if (!view.shadowFitToHeights) {
+    // The fit of before: a sphere around the whole slice (its corners are the points).
+    float radius = 0;
+    for (int i = 0; i < count; ++i)
+      radius = std::max(radius, glm::distance(points[i], centre));
+    half = std::ceil(radius);
+    lightProj = glm::orthoLH_NO(-half, half, -half, half, -half - kShadowCasterReach, half);
+  }
   Mat4 vp = lightProj * lightView;
-  const Vec4 origin = vp * Vec4(0, 0, 0, 1) * (kShadowMapSize * 0.5f);
+  const float texels = static_cast<float>(gpu_->shadowSize);
+  const Vec4 origin = vp * Vec4(0, 0, 0, 1) * (texels * 0.5f);
   const Vec2 snapped = glm::round(Vec2(origin)) - Vec2(origin);
-  lightProj[3][0] += snapped.x * 2.0f / kShadowMapSize;
-  lightProj[3][1] += snapped.y * 2.0f / kShadowMapSize;
+  lightProj[3][0] += snapped.x * 2.0f / texels;
+  lightProj[3][1] += snapped.y * 2.0f / texels;
   vp = lightProj * lightView;
   const Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
   view.shadowViewProjection = vp;
   view.shadowMatrix = bias * vp;
+  view.shadowSpan = 2 * half;
+}
+
+// The texture's storage is given again only when the size changes (a resize, another tier).
+void Renderer3D::SizeShadowMap(int size) {
+  Gpu& g = *gpu_;
+  if (size == g.shadowSize) return;
+  g.shadowSize = size;
+  ++shadowMapAllocations_;
+  gl::BindTexture(GL_TEXTURE_2D, g.shadowTexture);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+}
+
+// Binds the offscreen scene target at `size`, given storage only when the size changes; false
+// (and the scene goes straight to the screen from then on) when the driver cannot draw to it.
+bool Renderer3D::BindSceneTarget(glm::ivec2 size) {
+  Gpu& g = *gpu_;
+  if (g.sceneTargetBroken) return false;
+  if (!g.sceneFramebuffer) {
+    gl::GenFramebuffers(1, &g.sceneFramebuffer);
+    gl::GenTextures(1, &g.sceneColor);
+    gl::GenTextures(1, &g.sceneDepth);
+  }
+  gl::BindFramebuffer(GL_FRAMEBUFFER, g.sceneFramebuffer);
+  if (size != g.sceneSize) {
+    g.sceneSize = size;
+    for (const uint32_t texture : {g.sceneColor, g.sceneDepth}) {
+      gl::BindTexture(GL_TEXTURE_2D, texture);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    gl::BindTexture(GL_TEXTURE_2D, g.sceneColor);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   nullptr);
+    gl::BindTexture(GL_TEXTURE_2D, g.sceneDepth);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0, GL_DEPTH_COMPONENT,
+                   GL_UNSIGNED_INT, nullptr);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.sceneColor, 0);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.sceneDepth, 0);
+    if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      log::Error("RENDER: the scaled scene's framebuffer is incomplete; drawing at full size");
+      g.sceneTargetBroken = true;
+      gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+      return false;
+    }
+  }
+  gl::Viewport(0, 0, size.x, size.y);
+  return true;
 }
 
 void Renderer3D::DrawShadows(const FrameView& view) {
   Gpu& g = *gpu_;
   gl::BindFramebuffer(GL_FRAMEBUFFER, g.shadowFramebuffer);
-  gl::Viewport(0, 0, kShadowMapSize, kShadowMapSize);
+  gl::Viewport(0, 0, g.shadowSize, g.shadowSize);
   gl::Disable(GL_BLEND);
   gl::Enable(GL_DEPTH_TEST);
   gl::DepthFunc(GL_LEQUAL);
@@ -504,7 +628,8 @@ void Renderer3D::SetFrameUniforms(const FrameView& view, const LightParams& ligh
     gl::Uniform3f(u.lightColor, light.color.x, light.color.y, light.color.z);
     gl::Uniform3f(u.ambient, light.ambient.x, light.ambient.y, light.ambient.z);
     gl::Uniform1f(u.shadowStrength, view.shadows ? light.shadowStrength : 0.0f);
-    gl::Uniform1f(u.shadowTexel, 1.0f / kShadowMapSize);
+    gl::Uniform1f(u.shadowTexel, 1.0f / static_cast<float>(g.shadowSize));
+    gl::Uniform1i(u.shadowTaps, view.shadowTaps);
     gl::Uniform1i(u.replacement, static_cast<int>(view.replacement));
     const Vec4 rc = Rgba(view.replacementColor);
     gl::Uniform4f(u.replacementColor, rc.x, rc.y, rc.z, rc.w);

@@ -7,7 +7,12 @@
 //     walk of the tree meets them), cull them against the camera's view, queue meshes
 //     (instanced per mesh and material), static batches, trails and particles.
 //  2. Shadows: the scene's Light renders the casters into a shadow map fitted to the part of the
-//     camera's view within the light's shadow distance.
+//     camera's view within the light's shadow distance, between the heights of the lowest and
+//     the highest surface drawn (a camera looking down at a floor sees little else). The map's size
+//     and filter follow the framebuffer's size and the current quality tier (quality_settings.h);
+//     its texture is given new storage only on the frame that size changes.
+//  2b. A tier that draws the scene below the screen's resolution binds an offscreen target of
+//     that size for step 3 and scales it up to the framebuffer before step 4.
 //  3. Opaque draws front to back, then transparent ones back to front, then the world-space
 //     canvases (depth-tested against the scene, writing no depth, in their drawing order).
 //  4. The impact flash, then the UI system's draw list, alpha-blended in screen pixels.
@@ -60,6 +65,9 @@ struct RenderStats {
   int triangles = 0;  ///< main pass, UI excluded
   int particles = 0;
   int staticBatches = 0;         ///< batches drawn (each one or more runs)
+  int shadowMapSize = 0;         ///< [Units: texels] side of the shadow map this frame
+  glm::ivec2 sceneSize{0};       ///< [Units: px] what the scene was drawn at, before scaling
+  float shadowSpan = 0;          ///< [Units: m] side of the square the shadow map covers
   float planMilliseconds = 0;    ///< CPU: walking, culling and ordering the scene
   float submitMilliseconds = 0;  ///< CPU: issuing the GL calls (not the GPU's own time)
 };
@@ -94,6 +102,8 @@ class Renderer3D : public WorldSystem {
   MaterialLibrary& materials() { return materials_; }
   /// Built-in shaders that failed to build (0 on a working driver).
   int shaderFailures() const { return shaderFailures_; }
+  /// Times the shadow map's texture was given storage, the first one included.
+  int shadowMapAllocations() const { return shadowMapAllocations_; }
 
  private:
   struct Gpu;
@@ -110,6 +120,8 @@ class Renderer3D : public WorldSystem {
   void SetFrameUniforms(const FrameView& view, const LightParams& light);
   void SetFog(FrameView& view, const Camera& camera);
   void SetEffectFog(int fogColor, int fogRange, BlendMode blend, const FrameView& view);
+  void SizeShadowMap(int size);
+  bool BindSceneTarget(glm::ivec2 size);
   void DrawShadows(const FrameView& view);
   void DrawScene(const FrameView& view);
   void DrawMesh(const DrawCommand& c, const FrameView& view);
@@ -135,6 +147,7 @@ class Renderer3D : public WorldSystem {
   bool es_ = false;
   bool staticBatching_ = true;
   int shaderFailures_ = 0;
+  int shadowMapAllocations_ = 0;
 };
 
 }  // namespace cs

@@ -39,6 +39,7 @@ struct SurfaceUniforms {
   int viewProjection = -1, view = -1, shadowMatrix = -1, texture = -1, shadowMap = -1,
       lightDirection = -1, lightColor = -1, ambient = -1, shadowStrength = -1, shadowTexel = -1,
       replacement = -1, replacementColor = -1, far = -1, fogColor = -1, fogRange = -1;
+  int shadowTaps = -1;
   void Find(const GlProgram& p) {
     viewProjection = p.Uniform("uViewProjection");
     view = p.Uniform("uView");
@@ -55,6 +56,7 @@ struct SurfaceUniforms {
     far = p.Uniform("uFar");
     fogColor = p.Uniform("uFogColor");
     fogRange = p.Uniform("uFogRange");
+    shadowTaps = p.Uniform("uShadowTaps");
   }
 };
 
@@ -113,6 +115,11 @@ struct Renderer3D::Gpu {
   render_gpu::ParticleUniforms particleU;
   render_gpu::UiUniforms uiU, uiWorldU;
   uint32_t shadowFramebuffer = 0, shadowTexture = 0;
+  int shadowSize = 0;  // [Units: texels] side of the allocated shadow map; 0: none yet
+  // The scene drawn below the screen's resolution (a cheap quality tier), then scaled up.
+  uint32_t sceneFramebuffer = 0, sceneColor = 0, sceneDepth = 0;
+  glm::ivec2 sceneSize{0};
+  bool sceneTargetBroken = false;  // incomplete once: the scene is drawn at full size
   uint32_t particleVao = 0, particleQuad = 0, particleInstances = 0;
   size_t particleCapacity = 0;
   uint32_t trailVao = 0, trailBuffer = 0;
@@ -146,6 +153,9 @@ struct Renderer3D::FrameView {
   Vec2 fogRange{-1, 0};
   int64_t worldFrame = 0;
   bool shadows = false;
+  int shadowTaps = 9;              // per lookup: the quality tier's filter
+  float shadowSpan = 0;            // [Units: m] side of the square the shadow map covers
+  bool shadowFitToHeights = true;  // the quality tier's fit
 };
 
 }  // namespace cs

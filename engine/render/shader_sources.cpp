@@ -69,6 +69,7 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform float uShadowStrength;  // 0: no shadows
 uniform float uShadowTexel;
+uniform int uShadowTaps;        // 9: a 3x3 filter; 1: the hardware's 2x2 comparison alone
 uniform int uReplacement;       // 1 flat, 2 normals, 3 depth, 4 overdraw
 uniform vec4 uReplacementColor;
 uniform float uFar;
@@ -79,6 +80,7 @@ layout(location = 0) out vec4 fragColor;
 float ShadowVisibility() {
   vec3 p = vShadowPosition.xyz / vShadowPosition.w;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  if (uShadowTaps <= 1) return texture(uShadowMap, p);
   // 3x3 percentage-closer filter: soft edges at no extra passes.
   float sum = 0.0;
   for (int y = -1; y <= 1; ++y)

@@ -137,10 +137,13 @@ class FrameStatsTest : public ProgramFixture {
       ASSERT_EQ(line["frame"], f);
       ASSERT_TRUE(line["allocations"].is_number_unsigned()) << line.dump();
       EXPECT_GE(line["frame_ms"].get<double>(), 0.0);
-      if (rendered)
+      if (rendered) {
         EXPECT_GT(line["draw_calls"].get<int>(), 0) << "frame " << f;
-      else
+        EXPECT_TRUE(line["quality"].is_string()) << line.dump();
+      } else {
         EXPECT_EQ(line["draw_calls"], 0) << "frame " << f;
+        EXPECT_TRUE(line["quality"].is_null()) << line.dump();
+      }
       const FrameInfo& info = frames[static_cast<size_t>(f)];
       if (info.sinceEvent < kSettleFrames) continue;
       ++steady[info.screen];

@@ -73,6 +73,12 @@ TEST(Options, RefusesBadCommandLinesWithOneLine) {
       {{"--safe-area", "96,-4"}, "got '96,-4'"},
       {{"--safe-area", "96,48,0"}, "got '96,48,0'"},
       {{"--safe-area", "600,360"}, "leaves nothing of a screen 960 pixels high"},
+      {{"--quality", "Ultra"},
+       "--quality: must be auto or one of High, Medium, Low, Fixed2048, got 'Ultra'"},
+      {{"--quality", "high"}, "got 'high'"},  // the names are exact
+      {{"--frame-budget", "0"}, "--frame-budget: must be a number of milliseconds > 0, got '0'"},
+      {{"--frame-budget", "-5"}, "got '-5'"},
+      {{"--frame-budget", "16ms"}, "got '16ms'"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {"curveshot"};
@@ -85,10 +91,11 @@ TEST(Options, RefusesBadCommandLinesWithOneLine) {
 }
 
 TEST(Options, ReadsEveryOption) {
-  const char* argv[] = {"curveshot", "--headless",  "--frames", "7",           "--seed",
-                        "42",        "--level",     "3",        "--dump",      "d",
-                        "--dump-at", "1,5,9",       "--width",  "300",         "--height",
-                        "600",       "--analytics", "fail",     "--safe-area", "40,24"};
+  const char* argv[] = {"curveshot",   "--headless", "--frames",  "7",   "--seed",         "42",
+                        "--level",     "3",          "--dump",    "d",   "--dump-at",      "1,5,9",
+                        "--width",     "300",        "--height",  "600", "--analytics",    "fail",
+                        "--safe-area", "40,24",      "--quality", "Low", "--frame-budget", "33.5",
+                        "--inspector"};
   const ParseResult r = ParseOptions(static_cast<int>(std::size(argv)), argv);
   ASSERT_EQ(r.exitCode, -1) << r.message;
   EXPECT_TRUE(r.options.headless);
@@ -100,7 +107,20 @@ TEST(Options, ReadsEveryOption) {
   EXPECT_EQ(r.options.analytics, "fail");
   EXPECT_EQ(r.options.safeAreaTop, 40);
   EXPECT_EQ(r.options.safeAreaBottom, 24);
+  EXPECT_EQ(r.options.quality, "Low");
+  EXPECT_EQ(r.options.frameBudget, 33.5f);
+  EXPECT_TRUE(r.options.inspector);
   EXPECT_TRUE(r.options.fixedClock());
+
+  const char* none[] = {"curveshot"};
+  const ParseResult defaults = ParseOptions(1, none);
+  EXPECT_EQ(defaults.options.qualityTier(), "auto");
+  const char* scripted[] = {"curveshot", "--input", "s.txt"};
+  EXPECT_EQ(ParseOptions(3, scripted).options.qualityTier(), "High") << "pictures that repeat";
+  const char* asked[] = {"curveshot", "--input", "s.txt", "--quality", "auto"};
+  EXPECT_EQ(ParseOptions(5, asked).options.qualityTier(), "auto");
+  EXPECT_EQ(defaults.options.frameBudget, 20.0f);
+  EXPECT_FALSE(defaults.options.inspector);
 }
 
 TEST_F(ProgramTest, RefusesUnusablePathsBeforeAnyFrameAndWritesNothing) {

@@ -27,6 +27,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/quality_settings.h"
 #include "engine/render/renderer_3d.h"
 #include "engine/render/screen_feedback.h"
 #include "engine/render/trail_renderer.h"
@@ -294,6 +295,101 @@ TEST(OffscreenRender, LitSurfacesShadeByTheLightAndCastShadows) {
   light->shadows = false;
   const Image unshadowed = rig.Frame();
   EXPECT_NEAR(Luma(unshadowed, int(shadowed.x), int(shadowed.y)), 255, 8);
+}
+
+TEST(OffscreenRender, EveryQualityTierShadowsAndTheMapIsSizedOnlyWhenItsSizeChanges) {
+  CS_RUN_IN_GL_CHILD();
+  OPEN_GL_RIG(rig, {96, 96});
+  Camera* cam = rig.AddCamera({0, 8, -8}, {45, 0, 0}, {0, 0, 0, 1});
+  SceneObject* sun = rig.world->CreateObject("Sun");
+  sun->transform().SetEulerAngles({90, 0, 0});
+  auto* light = sun->AddComponent<Light>();
+  light->color = {1, 1, 1, 1};
+  light->ambientColor = {0.3f, 0.3f, 0.3f, 1};
+  light->shadowStrength = 1;
+  rig.AddMaterial("white", {1, 1, 1, 1}, Shading::kLit);
+  rig.AddMesh("plane", "white", {0, 0, 0});
+  rig.AddMesh("box", "white", {3, 2, 0});
+  const Vec3 shadowed = cam->WorldToScreenPoint({3, 0, 0});
+  const Vec3 open = cam->WorldToScreenPoint({-3, 0, 0});
+
+  struct Case {
+    const char* tier;
+    glm::ivec2 framebuffer;  // as the program would report it; the window stays 96 x 96
+    int wantSize;
+  };
+  const Case cases[] = {
+      {"High", {96, 96}, 512},    {"High", {1080, 1920}, 2048},  {"Medium", {1080, 1920}, 1024},
+      {"Low", {1080, 1920}, 512}, {"Fixed2048", {96, 96}, 2048},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tier) + " at " + std::to_string(c.framebuffer.y));
+    QualitySettings::SetCurrent(*QualitySettings::Find(c.tier));
+    rig.renderer->SetFramebufferSize(c.framebuffer);
+    rig.Frame();
+    const int allocations = rig.renderer->shadowMapAllocations();
+    EXPECT_EQ(rig.renderer->stats().shadowMapSize, c.wantSize);
+    // Drawn where the window's pixels are, whatever the size the program reported.
+    rig.renderer->SetFramebufferSize({96, 96});
+    const Image shot = rig.Frame();
+    EXPECT_EQ(rig.renderer->stats().sceneSize, SceneSize({96, 96}, QualitySettings::Current()));
+    rig.renderer->SetFramebufferSize(c.framebuffer);
+    rig.Frame();
+    rig.Frame();
+    EXPECT_EQ(rig.renderer->stats().shadowMapSize, c.wantSize);
+    const int back = ShadowMapSize({96, 96}, QualitySettings::Current()) == c.wantSize ? 0 : 2;
+    EXPECT_EQ(rig.renderer->shadowMapAllocations(), allocations + back)
+        << "given storage only on the frames its size changed";
+    EXPECT_NEAR(Luma(shot, int(open.x), int(open.y)), 255, 8);
+    EXPECT_NEAR(Luma(shot, int(shadowed.x), int(shadowed.y)), 77, 12);
+  }
+  QualitySettings::SetCurrent(QualitySettings::Tiers()[0]);
+}
+
+TEST(OffscreenRender, TheShadowMapCoversTheHeightsOfWhatIsInViewNotTheWholeViewVolume) {
+  CS_RUN_IN_GL_CHILD();
+  // Looking 45 degrees down at a floor from 8 m up, the sun straight above: the floor in view
+  // runs about 30 m ahead and 35 m across, while the whole view volume to the shadow distance
+  // (40 m) would take a square of 78 m.
+  struct Case {
+    const char* name;
+    const char* tier;
+    bool deepBox;  // a box in view far below the floor
+    float shadowDistance;
+    float wantAtLeast, wantAtMost;
+  };
+  const Case cases[] = {
+      {"the floor and a box on it", "High", false, 40, 25, 44},
+      {"a box 20 m below the floor deepens it", "High", true, 40, 45, 80},
+      {"a shorter shadow distance cuts the far floor", "High", false, 15, 10, 24},
+      {"the fit of before takes the whole view volume", "Fixed2048", false, 40, 78, 78},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QualitySettings::SetCurrent(*QualitySettings::Find(c.tier));
+    OPEN_GL_RIG(rig, {96, 96});
+    Camera* cam = rig.AddCamera({0, 8, -8}, {45, 0, 0}, {0, 0, 0, 1});
+    SceneObject* sun = rig.world->CreateObject("Sun");
+    sun->transform().SetEulerAngles({90, 0, 0});
+    auto* light = sun->AddComponent<Light>();
+    light->color = {1, 1, 1, 1};
+    light->ambientColor = {0.3f, 0.3f, 0.3f, 1};
+    light->shadowStrength = 1;
+    light->shadowDistance = c.shadowDistance;
+    rig.AddMaterial("white", {1, 1, 1, 1}, Shading::kLit);
+    rig.AddMesh("plane", "white", {0, 0, 0}, Vec3(8));
+    rig.AddMesh("box", "white", {3, 2, 0});
+    if (c.deepBox) rig.AddMesh("box", "white", {0, -20, 20});
+    const Image shot = rig.Frame();
+    EXPECT_GE(rig.renderer->stats().shadowSpan, c.wantAtLeast);
+    EXPECT_LE(rig.renderer->stats().shadowSpan, c.wantAtMost);
+    // Still in the right place on the floor.
+    const Vec3 shadowed = cam->WorldToScreenPoint({3, 0, 0});
+    const Vec3 open = cam->WorldToScreenPoint({-3, 0, 0});
+    EXPECT_NEAR(Luma(shot, int(shadowed.x), int(shadowed.y)), 77, 12);
+    EXPECT_NEAR(Luma(shot, int(open.x), int(open.y)), 255, 8);
+  }
+  QualitySettings::SetCurrent(QualitySettings::Tiers()[0]);
 }
 
 TEST(OffscreenRender, FifteenDotsAreOneInstancedDrawCall) {

@@ -78,7 +78,7 @@ TEST(FPSDisplay, WritesEachLineItsFlagsAskForInARedUpperRightLabelWithReset) {
   rig.display->m_deltaTime = 0.02f;
   const std::string all = rig.display->Text();
   EXPECT_EQ(all,
-            "20.0ms - 50.0fps\nquality Default\ncamera\t= (1080 x 1920)\n"
+            "20.0ms - 50.0fps\nquality High\ncamera\t= (1080 x 1920)\n"
             "screen\t= (1080 x 1920)\nresolution \t= (1080 x 1920 @ 60Hz)\n");
   FakeGui gui;
   rig.display->OnGUI(gui);
