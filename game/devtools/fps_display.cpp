@@ -106,6 +106,9 @@ std::string FPSDisplay::Text() const {
 
 void FPSDisplay::OnGUI(cs::ImmediateGui& gui) {
   if (!m_showDebug) return;
+  // The renderer may step down a tier mid-level when frames run long: show the one drawn now.
+  if (m_qualityName != cs::QualitySettings::CurrentName())
+    m_qualityName = std::string(cs::QualitySettings::CurrentName());
   gui.Label(m_rect, Text(), m_style);
   if (gui.Button(m_rect1, "Reset"))
     if (cs::SceneManager* scenes = world().GetSystem<cs::SceneManager>()) scenes->LoadSceneAsync(0);

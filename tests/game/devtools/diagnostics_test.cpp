@@ -9,6 +9,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/quality_settings.h"
 #include "game/devtools/authoring_aids.h"
 #include "game/devtools/fps_display.h"
 
@@ -60,7 +61,8 @@ TEST(FPSDisplay, DrawsNothingAndSmoothsNothingWithDebugOff) {
 TEST(FPSDisplay, SmoothsTheFrameTimeAndKeepsItWhileTimeStands) {
   DisplayRig rig;
   rig.Frames(1);
-  EXPECT_EQ(rig.display->Text().substr(0, 15), "0.0ms - inffps\n") << "before the first smoothed frame";
+  EXPECT_EQ(rig.display->Text().substr(0, 15), "0.0ms - inffps\n")
+      << "before the first smoothed frame";
   rig.display->m_showDebug = true;
   rig.Frames(1, 0.02f);
   EXPECT_NEAR(rig.display->m_deltaTime, 0.002f, 1e-6f);
@@ -69,6 +71,21 @@ TEST(FPSDisplay, SmoothsTheFrameTimeAndKeepsItWhileTimeStands) {
   rig.world.time().SetTimeScale(0);
   rig.Frames(5, 0.1f);
   EXPECT_NEAR(rig.display->m_deltaTime, 0.02f, 1e-5f) << "kept at time scale 0";
+}
+
+TEST(FPSDisplay, ShowsTheTierFramesAreDrawnAtAfterTheRendererStepsDown) {
+  DisplayRig rig;
+  rig.display->m_showDebug = true;
+  rig.Frames(1);
+  const cs::QualityTier& before = cs::QualitySettings::Current();
+  cs::QualitySettings::SetCurrent(cs::QualitySettings::Tiers().back());
+  FakeGui gui;
+  rig.display->OnGUI(gui);
+  cs::QualitySettings::SetCurrent(before);
+  ASSERT_EQ(gui.labels.size(), 1u);
+  EXPECT_NE(gui.labels[0].find("quality " + std::string(cs::QualitySettings::Tiers().back().name)),
+            std::string::npos)
+      << gui.labels[0];
 }
 
 TEST(FPSDisplay, WritesEachLineItsFlagsAskForInARedUpperRightLabelWithReset) {
