@@ -20,8 +20,10 @@ void StatsWriter::Write(const FrameStats& s) {
   char allocations[24] = "null";
   if (s.allocations) std::snprintf(allocations, sizeof allocations, "%" PRIu64, *s.allocations);
   const int written = std::fprintf(
-      file_, "{\"frame\":%" PRId64 ",\"allocations\":%s,\"frame_ms\":%.3f,\"draw_calls\":%d}\n",
-      s.frame, allocations, s.frameMilliseconds, s.drawCalls);
+      file_,
+      "{\"frame\":%" PRId64
+      ",\"allocations\":%s,\"frame_ms\":%.3f,\"draw_calls\":%d,\"end_ns\":%" PRId64 "}\n",
+      s.frame, allocations, s.frameMilliseconds, s.drawCalls, s.endNanoseconds);
   if (written < 0) {
     Fail(errno);
     Close();

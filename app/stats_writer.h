@@ -2,7 +2,7 @@
 // --stats FILE: one JSON line per frame with what the frame cost, for checks that the program
 // stays within its budgets (no allocations in a steady state) and for profiling runs.
 //
-//   {"frame":120,"allocations":0,"frame_ms":1.234,"draw_calls":57}
+//   {"frame":120,"allocations":0,"frame_ms":1.234,"draw_calls":57,"end_ns":81234567890123}
 //
 // - frame: the frame's number, as in the trace.
 // - allocations: heap allocations from the start of this frame's loop iteration to its end
@@ -11,6 +11,10 @@
 // - frame_ms: wall time of that same span, the sleep that keeps the frame rate excluded.
 //   [Units: ms]
 // - draw_calls: the renderer's GL draw calls of the frame; 0 headless.
+// - end_ns: CLOCK_MONOTONIC when that span ended (after the present returned) [Units: ns]. The
+//   clock is the system's, shared by every process, so a launcher that read it just before
+//   starting the program gets the time to the first presented frame from the first line
+//   (tools/startup.sh), without counting what the program does afterwards (its exit).
 //
 // Writing a line allocates nothing (it is formatted into a fixed buffer and written through
 // stdio's own buffer), so the file does not disturb what it measures. Failures follow
@@ -28,6 +32,7 @@ struct FrameStats {
   std::optional<uint64_t> allocations;  ///< unset: not counted in this build
   double frameMilliseconds = 0;
   int drawCalls = 0;
+  int64_t endNanoseconds = 0;
 };
 
 class StatsWriter {
