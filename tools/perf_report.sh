@@ -12,7 +12,10 @@
 #                     with --no-callgrind)
 #   allocations       the program over tools/perf/session.txt (every screen), headless and
 #                     rendered: the most allocations of a steady frame of each screen
-#   start-up          tools/startup.sh BUILD 11: first frame over a bare SDL window's
+#   start-up          tools/startup.sh BUILD 11: process start to the first presented frame (the
+#                     monotonic time the program writes after its first present, less the time
+#                     it was started; its exit is not counted) over a bare SDL window's, timed
+#                     the same way
 #   resident size     level 8 over level 1 after a warm-up, headless and rendered offscreen
 #
 #   tools/perf_report.sh [--no-callgrind] [BUILD_DIR]      (default build/release)
@@ -272,11 +275,11 @@ def startup():
         raise RuntimeError("startup.sh printed no bare window figure")
     bare = f"{got['bare'][0]:.0f} ms (bare SDL window + GL context)"
     for name, what, goal in (
-            ("rendered", "first rendered frame (Mesa software GL, warm caches)", "≤ 250 ms"),
+            ("rendered", "first rendered frame (Mesa software GL, warm caches)", "≤ 200 ms"),
             ("cold", "first rendered frame, empty data directory (shaders from source)", "—"),
-            ("headless", "first headless frame", "—")):
+            ("headless", "first headless frame (to its end)", "—")):
         if name in got:
-            rows.append((f"{what}, process start to exit after one frame (median of 11)", bare,
+            rows.append((f"{what}, process start to its first present (median of 11)", bare,
                          f"{got[name][0]:.0f} ms", f"{got[name][1]:.2f}×", goal))
 
 # ---- Resident size, level 8 over level 1 -------------------------------------------------------

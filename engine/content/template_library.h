@@ -73,6 +73,9 @@ class TemplateLibrary {
   /// Loads `path` (relative to the content folder) and everything it needs, once. On failure
   /// returns nullptr and appends every problem (of this file and those it needs) to `errors`.
   const Template* Load(const std::string& path, std::vector<std::string>& errors);
+  /// Hands the prototypes' world to the calling thread: a library loaded on a worker thread is
+  /// used on the main thread once the worker has been joined (World::AdoptCallingThread).
+  void AdoptCallingThread() { world_.AdoptCallingThread(); }
 
  private:
   struct Build;  // state of one file's build
