@@ -112,6 +112,9 @@ bool FrameLoop::Step() {
     window->Present();
     frameEnd = SDL_GetPerformanceCounter();
     if (stats_) endNanoseconds = MonotonicNanoseconds();
+    // The sounds the start left for later (program.cpp): the rest of this frame's time budget
+    // is spent on them rather than asleep.
+    if (frame_ == 0) parts_->systems.audio->PreloadAll();
     SleepOffTheFrame(now);
   }
   CheckOutputs(frameStart, frameEnd, endNanoseconds, allocationsBefore);

@@ -46,7 +46,7 @@ GameSystems AddGameSystems(World& world, GameContent& content, const GameSystems
   audioConfig.soundsDir = content.dir + "/sounds";
   audioConfig.driver = config.headless ? "dummy" : "";
   systems.audio = &world.AddSystem(std::make_unique<AudioSystem>(world.time(), audioConfig));
-  systems.audio->PreloadAll();
+  if (config.preloadSounds) systems.audio->PreloadAll();
   world.AddSystem(std::make_unique<Haptics>(!config.headless));
   // Both back ends stay on this machine; nothing is sent over the network.
   LocalAnalyticsConfig analytics;

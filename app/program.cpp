@@ -193,6 +193,10 @@ Started Start(const Options& options, AllocationCounter countAllocations, const 
   config.headless = options.headless;
   config.analytics = options.analytics;
   config.deterministic = options.fixedClock();
+  // The player waits for the first frame, not for sounds the menu does not play: a window's run
+  // decodes them after its first present (frame_loop.cpp), always at that same point, so a
+  // fixed-clock run does not depend on how long they took. Headless runs decode them here.
+  config.preloadSounds = options.headless;
   // NOTE: SDL 2.26 (Debian 12) has no safe-area query (SDL_GetWindowSafeArea is SDL 3's), so on
   // the desktop the insets come from --safe-area only; an Android backend reads the display
   // cutout and the navigation bar and passes them here instead.
