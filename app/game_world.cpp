@@ -1,5 +1,8 @@
 #include "app/game_world.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "engine/anim/animation_library.h"
 #include "engine/audio/audio_system.h"
 #include "engine/content/builtin_components.h"
@@ -27,7 +30,15 @@ bool GameContent::Load(const std::string& contentDir, std::vector<std::string>& 
   library = std::make_unique<TemplateLibrary>(registry, contentDir);
   AnimationLibrary::Shared().SetContentDir(contentDir);
   const size_t before = errors.size();
-  if (ReadSceneList(contentDir, sceneList, errors)) library->Load(sceneList.front(), errors);
+  if (ReadSceneList(contentDir, sceneList, errors)) {
+#ifndef __EMSCRIPTEN__
+    // Parsing is a third of the load and each file parses on its own: a few threads read them
+    // all at once, and the build then takes them in its own order (the page runs one thread).
+    const unsigned cores = std::thread::hardware_concurrency();
+    library->Prefetch(static_cast<int>(std::clamp(cores, 1u, 4u)));
+#endif
+    library->Load(sceneList.front(), errors);
+  }
   return errors.size() == before;
 }
 
