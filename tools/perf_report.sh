@@ -17,6 +17,8 @@
 #                     it was started; its exit is not counted) over a bare SDL window's, timed
 #                     the same way
 #   resident size     level 8 over level 1 after a warm-up, headless and rendered offscreen
+#                     (rendered, most of the difference is the software GL driver's memory for
+#                     the triangles of a frame: level 8 draws about five times level 1's)
 #
 #   tools/perf_report.sh [--no-callgrind] [BUILD_DIR]      (default build/release)
 set -euo pipefail
@@ -27,7 +29,7 @@ build=""
 for arg in "$@"; do
   case "$arg" in
     --no-callgrind) callgrind=0 ;;
-    -h | --help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
     -*) echo "perf_report.sh: unknown option $arg" >&2; exit 2 ;;
     *) build="$arg" ;;
   esac
