@@ -275,13 +275,15 @@ def startup():
            re.findall(r"^\s+(\w+)\s+([\d.]+) ms\s+([\d.]+)x", out, re.M)}
     if "bare" not in got:
         raise RuntimeError("startup.sh printed no bare window figure")
-    bare = f"{got['bare'][0]:.0f} ms (bare SDL window + GL context)"
+    bare = f"{got['bare'][0]:.0f} ms (bare SDL window + GL context, to its first present)"
     for name, what, goal in (
             ("rendered", "first rendered frame (Mesa software GL, warm caches)", "≤ 200 ms"),
             ("cold", "first rendered frame, empty data directory (shaders from source)", "—"),
-            ("headless", "first headless frame (to its end)", "—")):
+            ("headless", "first headless frame, process start to the end of that frame", "—")):
         if name in got:
-            rows.append((f"{what}, process start to its first present (median of 11)", bare,
+            if name != "headless":
+                what += ", process start to its first present"
+            rows.append((f"{what} (median of 11)", bare,
                          f"{got[name][0]:.0f} ms", f"{got[name][1]:.2f}×", goal))
 
 # ---- Resident size, level 8 over level 1 -------------------------------------------------------
