@@ -110,7 +110,9 @@ struct TemplateLibrary::Prefetcher {
   std::mutex mutex;
   std::condition_variable done;
   size_t next = 0;
-  std::vector<std::jthread> pool;  // declared last: joined before the rest goes
+  // std::thread rather than jthread: the page's standard library has no jthread (and the page
+  // never prefetches).
+  std::vector<std::thread> pool;
 
   static std::optional<nlohmann::json> Parse(const std::string& full) {
     std::string text, reason;
@@ -156,7 +158,8 @@ struct TemplateLibrary::Prefetcher {
       std::lock_guard lock(mutex);
       next = files.size();  // the threads stop after the file they are on
     }
-    pool.clear();
+    for (std::thread& t : pool)
+      t.join();
   }
 };
 
