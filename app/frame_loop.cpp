@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <string>
 
@@ -24,6 +26,13 @@ constexpr bool kSleepToFrameRate = true;
 // Bullet allocates with malloc behind operator new; its own counter makes up the difference.
 uint64_t AllocationsSoFar(AllocationCounter countAllocations) {
   return (countAllocations ? countAllocations() : 0) + PhysicsWorld::BulletAllocationCount();
+}
+
+// The system's monotonic clock, which a launcher can read too (stats_writer.h, end_ns).
+int64_t MonotonicNanoseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
 }  // namespace
@@ -95,6 +104,7 @@ bool FrameLoop::Step() {
   if (dump_ && std::binary_search(dumpAt_.begin(), dumpAt_.end(), frame_))
     dump_->WriteLine(DumpScene(world_));
   uint64_t frameEnd = 0;  // before the frame-rate sleep
+  int64_t endNanoseconds = 0;
   if (SdlWindow* window = parts_->window.get()) {
     // The render phase of RunFrame has drawn the frame into the back buffer.
     if (frame_ == options.screenshotFrame) {
@@ -105,9 +115,13 @@ bool FrameLoop::Step() {
     window->Present();
     frameEnd = SDL_GetPerformanceCounter();
     ChooseQuality(frameStart, frameEnd);
+    if (stats_) endNanoseconds = MonotonicNanoseconds();
+    // The sounds the start left for later (program.cpp): the rest of this frame's time budget
+    // is spent on them rather than asleep.
+    if (frame_ == 0) parts_->systems.audio->PreloadAll();
     SleepOffTheFrame(now);
   }
-  CheckOutputs(frameStart, frameEnd, allocationsBefore);
+  CheckOutputs(frameStart, frameEnd, endNanoseconds, allocationsBefore);
   ++frame_;
   return true;
 }
@@ -171,15 +185,21 @@ void FrameLoop::SleepOffTheFrame(uint64_t frameFrom) const {
   if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
 }
 
-// The output checks and the stats line; `frameEnd` is 0 when no window presented the frame.
-void FrameLoop::CheckOutputs(uint64_t frameStart, uint64_t frameEnd, uint64_t allocationsBefore) {
+// The output checks and the stats line; `frameEnd` and `endNanoseconds` are 0 when no window
+// presented the frame (the frame then ends here).
+void FrameLoop::CheckOutputs(uint64_t frameStart, uint64_t frameEnd, int64_t endNanoseconds,
+                             uint64_t allocationsBefore) {
   parts_->out.CheckWrites(parts_->systems.analytics);
   if (!stats_) return;
   FrameStats line;
   line.frame = frame_;
   if (parts_->countAllocations)
     line.allocations = AllocationsSoFar(parts_->countAllocations) - allocationsBefore;
-  if (!parts_->window) frameEnd = SDL_GetPerformanceCounter();
+  if (!parts_->window) {
+    frameEnd = SDL_GetPerformanceCounter();
+    endNanoseconds = MonotonicNanoseconds();
+  }
+  line.endNanoseconds = endNanoseconds;
   line.frameMilliseconds = static_cast<double>(frameEnd - frameStart) * 1000.0 / counterHz_;
   line.drawCalls = parts_->renderer ? parts_->renderer->stats().drawCalls : 0;
   if (parts_->renderer) line.quality = drawnAt_;

@@ -81,7 +81,8 @@ class FrameLoop {
  private:
   bool TakeInput();  // false on a quit
   void ChooseQuality(uint64_t frameStart, uint64_t frameEnd);
-  void CheckOutputs(uint64_t frameStart, uint64_t frameEnd, uint64_t allocationsBefore);
+  void CheckOutputs(uint64_t frameStart, uint64_t frameEnd, int64_t endNanoseconds,
+                    uint64_t allocationsBefore);
   void SleepOffTheFrame(uint64_t frameFrom) const;
 
   std::unique_ptr<Parts> parts_;

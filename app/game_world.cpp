@@ -1,5 +1,8 @@
 #include "app/game_world.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "engine/anim/animation_library.h"
 #include "engine/audio/audio_system.h"
 #include "engine/content/builtin_components.h"
@@ -27,7 +30,15 @@ bool GameContent::Load(const std::string& contentDir, std::vector<std::string>& 
   library = std::make_unique<TemplateLibrary>(registry, contentDir);
   AnimationLibrary::Shared().SetContentDir(contentDir);
   const size_t before = errors.size();
-  if (ReadSceneList(contentDir, sceneList, errors)) library->Load(sceneList.front(), errors);
+  if (ReadSceneList(contentDir, sceneList, errors)) {
+#ifndef __EMSCRIPTEN__
+    // Parsing is a third of the load and each file parses on its own: a few threads read them
+    // all at once, and the build then takes them in its own order (the page runs one thread).
+    const unsigned cores = std::thread::hardware_concurrency();
+    library->Prefetch(static_cast<int>(std::clamp(cores, 1u, 4u)));
+#endif
+    library->Load(sceneList.front(), errors);
+  }
   return errors.size() == before;
 }
 
@@ -46,7 +57,7 @@ GameSystems AddGameSystems(World& world, GameContent& content, const GameSystems
   audioConfig.soundsDir = content.dir + "/sounds";
   audioConfig.driver = config.headless ? "dummy" : "";
   systems.audio = &world.AddSystem(std::make_unique<AudioSystem>(world.time(), audioConfig));
-  systems.audio->PreloadAll();
+  if (config.preloadSounds) systems.audio->PreloadAll();
   world.AddSystem(std::make_unique<Haptics>(!config.headless));
   // Both back ends stay on this machine; nothing is sent over the network.
   LocalAnalyticsConfig analytics;

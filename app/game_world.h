@@ -39,6 +39,10 @@ struct GameContent {
 struct GameSystemsConfig {
   std::string dataDir;   ///< where the store and the analytics event file live
   bool headless = true;  ///< silent audio driver, no haptic device
+  /// Decode every sound while the systems are built. Off, the caller runs
+  /// GameSystems::audio->PreloadAll() itself (the program does, once its first frame is on
+  /// screen); a clip played before that is decoded when it is first played.
+  bool preloadSounds = true;
   /// What the local analytics back end's dependency check answers: "ok" (available) or
   /// "fail" (UnavailableOther).
   std::string analytics = "ok";

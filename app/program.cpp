@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/frame_loop.h"
 #include "app/game_session.h"
@@ -102,6 +103,22 @@ std::string CheckLevels(const Options& options, const GameContent& content) {
   return {};
 }
 
+// Opens the game's window into `window`; "" or why it cannot.
+std::string OpenWindow(const Options& options, std::unique_ptr<SdlWindow>& window) {
+  if (!DisplayAvailable())
+    return "no display found; run with --headless (or set SDL_VIDEODRIVER=offscreen)";
+#ifdef __EMSCRIPTEN__
+  constexpr GlProfile kProfile = GlProfile::kEs30;  // WebGL 2
+#else
+  constexpr GlProfile kProfile = GlProfile::kCore33;
+#endif
+  SdlWindow::Result opened = SdlWindow::Open("Curveshot", options.width, options.height,
+                                             options.recordPath.empty(), kProfile);
+  if (!opened.window) return opened.error;
+  window = std::move(opened.window);
+  return {};
+}
+
 }  // namespace
 
 Started Start(const Options& options, AllocationCounter countAllocations, const RunHooks& hooks) {
@@ -119,10 +136,33 @@ Started Start(const Options& options, AllocationCounter countAllocations, const 
   std::vector<std::string> contentErrors;
   const std::string contentDir =
       options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
-  if (!content.Load(contentDir, contentErrors)) {
-    for (const std::string& e : contentErrors)
-      std::fprintf(stderr, "curveshot: %s\n", e.c_str());
-    return {nullptr, kExitRefused};
+  // The window opens while the content loads: each takes tens of milliseconds before the first
+  // frame, and neither needs the other. Until the loader is joined this thread touches nothing
+  // the loader uses (worlds, handles, registries): it only opens the window.
+  std::unique_ptr<SdlWindow>& window = parts->window;
+  std::string windowError;
+  {
+    bool contentLoaded = false;
+    auto load = [&] { contentLoaded = content.Load(contentDir, contentErrors); };
+#ifdef __EMSCRIPTEN__
+    load();  // the page's build runs one thread
+#else
+    std::jthread loader;
+    if (!options.headless)
+      loader = std::jthread(load);
+    else
+      load();
+#endif
+    if (!options.headless) windowError = OpenWindow(options, window);
+#ifndef __EMSCRIPTEN__
+    if (loader.joinable()) loader.join();
+#endif
+    if (content.library) content.library->AdoptCallingThread();
+    if (!contentLoaded) {
+      for (const std::string& e : contentErrors)
+        std::fprintf(stderr, "curveshot: %s\n", e.c_str());
+      return {nullptr, kExitRefused};
+    }
   }
   // Stopped while loading: nothing has been written yet, and nothing will be.
   if (gStopRequested.load()) return {nullptr, kExitOk};
@@ -141,20 +181,7 @@ Started Start(const Options& options, AllocationCounter countAllocations, const 
     out.Discard();
     return Started{nullptr, kExitRefused};
   };
-  std::unique_ptr<SdlWindow>& window = parts->window;
-  if (!options.headless) {
-    if (!DisplayAvailable())
-      return refuse("no display found; run with --headless (or set SDL_VIDEODRIVER=offscreen)");
-#ifdef __EMSCRIPTEN__
-    constexpr GlProfile kProfile = GlProfile::kEs30;  // WebGL 2
-#else
-    constexpr GlProfile kProfile = GlProfile::kCore33;
-#endif
-    SdlWindow::Result opened = SdlWindow::Open("Curveshot", options.width, options.height,
-                                               options.recordPath.empty(), kProfile);
-    if (!opened.window) return refuse(opened.error);
-    window = std::move(opened.window);
-  }
+  if (!windowError.empty()) return refuse(windowError);
 
   // NOTE: held in an optional so that a start refused below can shut the world down (and join
   // the analytics worker, which writes to the trace) before the outputs go.
@@ -167,6 +194,10 @@ Started Start(const Options& options, AllocationCounter countAllocations, const 
   config.headless = options.headless;
   config.analytics = options.analytics;
   config.deterministic = options.fixedClock();
+  // The player waits for the first frame, not for sounds the menu does not play: a window's run
+  // decodes them after its first present (frame_loop.cpp), always at that same point, so a
+  // fixed-clock run does not depend on how long they took. Headless runs decode them here.
+  config.preloadSounds = options.headless;
   // NOTE: SDL 2.26 (Debian 12) has no safe-area query (SDL_GetWindowSafeArea is SDL 3's), so on
   // the desktop the insets come from --safe-area only; an Android backend reads the display
   // cutout and the navigation bar and passes them here instead.

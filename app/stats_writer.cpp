@@ -24,11 +24,12 @@ void StatsWriter::Write(const FrameStats& s) {
   if (!s.quality.empty())
     std::snprintf(quality, sizeof quality, "\"%.*s\"", static_cast<int>(s.quality.size()),
                   s.quality.data());
-  const int written =
-      std::fprintf(file_,
-                   "{\"frame\":%" PRId64
-                   ",\"allocations\":%s,\"frame_ms\":%.3f,\"draw_calls\":%d,\"quality\":%s}\n",
-                   s.frame, allocations, s.frameMilliseconds, s.drawCalls, quality);
+  const int written = std::fprintf(file_,
+                                   "{\"frame\":%" PRId64
+                                   ",\"allocations\":%s,\"frame_ms\":%.3f,\"draw_calls\":%d,"
+                                   "\"quality\":%s,\"end_ns\":%" PRId64 "}\n",
+                                   s.frame, allocations, s.frameMilliseconds, s.drawCalls, quality,
+                                   s.endNanoseconds);
   if (written < 0) {
     Fail(errno);
     Close();

@@ -2,7 +2,8 @@
 // --stats FILE: one JSON line per frame with what the frame cost, for checks that the program
 // stays within its budgets (no allocations in a steady state) and for profiling runs.
 //
-//   {"frame":120,"allocations":0,"frame_ms":1.234,"draw_calls":57,"quality":"High"}
+//   {"frame":120,"allocations":0,"frame_ms":1.234,"draw_calls":57,"quality":"High",
+//    "end_ns":81234567890123}
 //
 // - frame: the frame's number, as in the trace.
 // - allocations: heap allocations from the start of this frame's loop iteration to its end
@@ -12,6 +13,10 @@
 //   [Units: ms]
 // - draw_calls: the renderer's GL draw calls of the frame; 0 headless.
 // - quality: the rendering quality tier the frame was drawn at; null headless.
+// - end_ns: CLOCK_MONOTONIC when that span ended (after the present returned) [Units: ns]. The
+//   clock is the system's, shared by every process, so a launcher that read it just before
+//   starting the program gets the time to the first presented frame from the first line
+//   (tools/startup.sh), without counting what the program does afterwards (its exit).
 //
 // Writing a line allocates nothing (it is formatted into a fixed buffer and written through
 // stdio's own buffer), so the file does not disturb what it measures. Failures follow
@@ -31,6 +36,7 @@ struct FrameStats {
   double frameMilliseconds = 0;
   int drawCalls = 0;
   std::string_view quality;  ///< a tier's name; empty: nothing drawn
+  int64_t endNanoseconds = 0;
 };
 
 class StatsWriter {

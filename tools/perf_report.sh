@@ -25,8 +25,13 @@
 #   enemies closing   level 3 started from the menu and left alone, headless: the most
 #                     allocations of a frame from 90 frames after the start to the lose screen
 #                     (the enemies' approach and attack, which the screens' figure leaves out)
-#   start-up          tools/startup.sh BUILD 11: first frame over a bare SDL window's
+#   start-up          tools/startup.sh BUILD 11: process start to the first presented frame (the
+#                     monotonic time the program writes after its first present, less the time
+#                     it was started; its exit is not counted) over a bare SDL window's, timed
+#                     the same way
 #   resident size     level 8 over level 1 after a warm-up, headless and rendered offscreen
+#                     (rendered, most of the difference is the software GL driver's memory for
+#                     the triangles of a frame: level 8 draws about five times level 1's)
 #   software frame    level 1 after the start touch at 360 x 640 on Mesa llvmpipe with one
 #                     thread: the median frame (frames 150-300, two runs each, interleaved) at
 #                     --quality auto (the tier it settles at is named) over --quality Fixed2048,
@@ -43,7 +48,7 @@ build=""
 for arg in "$@"; do
   case "$arg" in
     --no-callgrind) callgrind=0 ;;
-    -h | --help) sed -n '2,/^#   tools\/perf_report.sh \[/p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
     -*) echo "perf_report.sh: unknown option $arg" >&2; exit 2 ;;
     *) build="$arg" ;;
   esac
@@ -448,13 +453,15 @@ def startup():
            re.findall(r"^\s+(\w+)\s+([\d.]+) ms\s+([\d.]+)x", out, re.M)}
     if "bare" not in got:
         raise RuntimeError("startup.sh printed no bare window figure")
-    bare = f"{got['bare'][0]:.0f} ms (bare SDL window + GL context)"
+    bare = f"{got['bare'][0]:.0f} ms (bare SDL window + GL context, to its first present)"
     for name, what, goal in (
-            ("rendered", "first rendered frame (Mesa software GL, warm caches)", "≤ 250 ms"),
+            ("rendered", "first rendered frame (Mesa software GL, warm caches)", "≤ 200 ms"),
             ("cold", "first rendered frame, empty data directory (shaders from source)", "—"),
-            ("headless", "first headless frame", "—")):
+            ("headless", "first headless frame, process start to the end of that frame", "—")):
         if name in got:
-            rows.append((f"{what}, process start to exit after one frame (median of 11)", bare,
+            if name != "headless":
+                what += ", process start to its first present"
+            rows.append((f"{what} (median of 11)", bare,
                          f"{got[name][0]:.0f} ms", f"{got[name][1]:.2f}×", goal))
 
 # ---- Resident size, level 8 over level 1 -------------------------------------------------------

@@ -1,10 +1,15 @@
 #include "engine/content/template_library.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include "engine/content/instantiate.h"
@@ -85,10 +90,101 @@ int SubtreeHeight(const SceneObject& root) {
 TemplateLibrary::TemplateLibrary(const ComponentRegistry& registry, std::string contentDir)
     : registry_(registry), contentDir_(std::move(contentDir)) {}
 
+const Template* TemplateLibrary::Load(const std::string& path, std::vector<std::string>& errors) {
+  const Template* t = LoadInternal(path, errors, "", "");
+  // What the build did not use is not kept: a later Load reads the files as they are then.
+  prefetch_.reset();
+  return t;
+}
+
+// Files parsed ahead by a few threads while the build runs: the build takes a file when it gets
+// to it, waits for one being parsed, and parses one not started yet itself.
+struct TemplateLibrary::Prefetcher {
+  struct File {
+    std::string path;  // as the build names it: relative to the content folder
+    enum class State { kWaiting, kParsing, kDone } state = State::kWaiting;
+    std::optional<nlohmann::json> doc;  // kDone and parsed
+  };
+  std::string dir;
+  std::vector<File> files;  // biggest first, so that no thread ends on a long one
+  std::mutex mutex;
+  std::condition_variable done;
+  size_t next = 0;
+  // std::thread rather than jthread: the page's standard library has no jthread (and the page
+  // never prefetches).
+  std::vector<std::thread> pool;
+
+  static std::optional<nlohmann::json> Parse(const std::string& full) {
+    std::string text, reason;
+    if (!ReadTextFile(full, text, reason)) return std::nullopt;
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) return std::nullopt;
+    return doc;
+  }
+  void Work() {
+    std::unique_lock lock(mutex);
+    while (next < files.size()) {
+      File& f = files[next++];
+      if (f.state != File::State::kWaiting) continue;
+      f.state = File::State::kParsing;
+      lock.unlock();
+      std::optional<nlohmann::json> doc = Parse((std::filesystem::path(dir) / f.path).string());
+      lock.lock();
+      f.doc = std::move(doc);
+      f.state = File::State::kDone;
+      done.notify_all();
+    }
+  }
+  // The parsed document of `path`, or nullopt when it is not one of the files or did not parse
+  // (the caller then reads it and reports what is wrong).
+  std::optional<nlohmann::json> Take(const std::string& path) {
+    std::unique_lock lock(mutex);
+    auto it =
+        std::find_if(files.begin(), files.end(), [&](const File& f) { return f.path == path; });
+    if (it == files.end()) return std::nullopt;
+    if (it->state == File::State::kWaiting) {
+      it->state = File::State::kParsing;
+      lock.unlock();
+      std::optional<nlohmann::json> doc = Parse((std::filesystem::path(dir) / path).string());
+      lock.lock();
+      it->state = File::State::kDone;
+      return doc;
+    }
+    done.wait(lock, [&] { return it->state == File::State::kDone; });
+    return std::exchange(it->doc, std::nullopt);
+  }
+  ~Prefetcher() {
+    {
+      std::lock_guard lock(mutex);
+      next = files.size();  // the threads stop after the file they are on
+    }
+    for (std::thread& t : pool)
+      t.join();
+  }
+};
+
 TemplateLibrary::~TemplateLibrary() = default;
 
-const Template* TemplateLibrary::Load(const std::string& path, std::vector<std::string>& errors) {
-  return LoadInternal(path, errors, "", "");
+void TemplateLibrary::Prefetch(int threads) {
+  namespace fs = std::filesystem;
+  auto p = std::make_unique<Prefetcher>();
+  p->dir = contentDir_;
+  std::vector<std::pair<uintmax_t, std::string>> bySize;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(contentDir_, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::error_code sizeError;
+    if (it->path().extension() != ".json" || !it->is_regular_file(sizeError)) continue;
+    const uintmax_t size = it->file_size(sizeError);
+    bySize.emplace_back(sizeError ? 0 : size,
+                        it->path().lexically_relative(contentDir_).generic_string());
+  }
+  std::sort(bySize.begin(), bySize.end(), std::greater<>());
+  for (auto& [size, path] : bySize)
+    p->files.push_back({std::move(path), Prefetcher::File::State::kWaiting, std::nullopt});
+  for (int k = 0; k < threads; ++k)
+    p->pool.emplace_back([raw = p.get()] { raw->Work(); });
+  prefetch_ = std::move(p);
 }
 
 Template* TemplateLibrary::LoadInternal(const std::string& path, std::vector<std::string>& errors,
@@ -129,18 +225,22 @@ Template* TemplateLibrary::LoadInternal(const std::string& path, std::vector<std
   Build b{t, file, &errors, {}, {file, &errors, nullptr}, nullptr};
   b.context.refs = &b.refs;
 
-  std::string text, reason;
-  if (!ReadTextFile((std::filesystem::path(contentDir_) / file).string(), text, reason)) {
-    errors.push_back(file + ": /: cannot read: " + reason);
-    return nullptr;
-  }
   nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    // parse_error, and out_of_range for numbers beyond a double (1e999).
-    errors.push_back(file + ": /: not valid JSON: " + e.what());
-    return nullptr;
+  if (std::optional<nlohmann::json> pre = prefetch_ ? prefetch_->Take(file) : std::nullopt) {
+    doc = std::move(*pre);
+  } else {
+    std::string text, reason;
+    if (!ReadTextFile((std::filesystem::path(contentDir_) / file).string(), text, reason)) {
+      errors.push_back(file + ": /: cannot read: " + reason);
+      return nullptr;
+    }
+    try {
+      doc = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+      // parse_error, and out_of_range for numbers beyond a double (1e999).
+      errors.push_back(file + ": /: not valid JSON: " + e.what());
+      return nullptr;
+    }
   }
   if (std::string at; !JsonDepthWithin(doc, kMaxJsonDepth, at)) {
     errors.push_back(file + ": " + at + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
@@ -208,8 +308,8 @@ SceneObject* TemplateLibrary::BuildNode(Build& b, const nlohmann::json& node, Sc
   }
   const int depth = DepthBelowHolder(*parent) + 1;
   if (depth > kMaxObjectDepth) {
-    b.context.Error(pointer, "objects nest deeper than " + std::to_string(kMaxObjectDepth) +
-                                 " levels here");
+    b.context.Error(pointer,
+                    "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels here");
     return nullptr;
   }
   if (auto it = node.find("template"); it != node.end()) {
@@ -228,9 +328,9 @@ SceneObject* TemplateLibrary::BuildNode(Build& b, const nlohmann::json& node, Sc
       return nullptr;
     }
     if (depth - 1 + nested->height() > kMaxObjectDepth) {
-      b.context.Error(pointer + "/template",
-                      "'" + path + "' placed here nests objects deeper than " +
-                          std::to_string(kMaxObjectDepth) + " levels");
+      b.context.Error(pointer + "/template", "'" + path +
+                                                 "' placed here nests objects deeper than " +
+                                                 std::to_string(kMaxObjectDepth) + " levels");
       return nullptr;
     }
     SceneObject* o = Instantiate(world_, nested->root(), parent);

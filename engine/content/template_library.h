@@ -73,6 +73,14 @@ class TemplateLibrary {
   /// Loads `path` (relative to the content folder) and everything it needs, once. On failure
   /// returns nullptr and appends every problem (of this file and those it needs) to `errors`.
   const Template* Load(const std::string& path, std::vector<std::string>& errors);
+  /// Hands the prototypes' world to the calling thread: a library loaded on a worker thread is
+  /// used on the main thread once the worker has been joined (World::AdoptCallingThread).
+  void AdoptCallingThread() { world_.AdoptCallingThread(); }
+  /// Starts reading and parsing every .json file below the content folder on `threads`
+  /// threads, for the next Load to build from while the rest are still being parsed. A file
+  /// that does not read or parse is read again by the Load that needs it and reported exactly
+  /// as without this; what that Load does not use is dropped when it returns.
+  void Prefetch(int threads);
 
  private:
   struct Build;  // state of one file's build
@@ -95,6 +103,8 @@ class TemplateLibrary {
   World world_;  // prototypes live here, under inactive holders; it never runs a frame
   std::map<std::string, std::unique_ptr<Template>> templates_;
   std::vector<std::string> loading_;  // files being built, outermost first (cycle check)
+  struct Prefetcher;
+  std::unique_ptr<Prefetcher> prefetch_;  // files being parsed ahead for the running Load
 };
 
 }  // namespace cs

@@ -81,6 +81,10 @@ class World {
   /// Every world that exists, oldest first. Static accessors that must find an object "in the
   /// loaded scenes" without being handed a world look through these. Main thread only.
   static std::span<World* const> Live();
+  /// Makes the calling thread the one that may change this world. For a world built by a
+  /// loader thread and used by the main thread once it has joined the loader; the two threads
+  /// must not use it at the same time.
+  void AdoptCallingThread() { owner_ = std::this_thread::get_id(); }
 
   // ---- Frame loop ---------------------------------------------------------------------------
   /// Runs one frame of `realSeconds` (clamped to Time::kMaxDelta).

@@ -198,7 +198,8 @@ const GpuGeometry& GpuCache::Batch(const StaticBatch& batch, int64_t frame) {
   AttachInstanceAttributes();
   gl::BindVertexArray(0);
   b.lastUsed = frame;
-  return (batches_[batch.id] = b).geometry;
+  b.cpu = batch.weak_from_this();
+  return (batches_[batch.id] = std::move(b)).geometry;
 }
 
 uint32_t GpuCache::Texture(const Image* image, int64_t frame) {
@@ -245,8 +246,12 @@ void GpuCache::Evict(int64_t frame, int64_t frames) {
       ++it;
     }
   }
+  const std::weak_ptr<const StaticBatch> unowned;
   for (auto it = batches_.begin(); it != batches_.end();) {
-    if (frame - it->second.lastUsed > frames) {
+    const std::weak_ptr<const StaticBatch>& cpu = it->second.cpu;
+    // owner_before both ways: whether `cpu` ever pointed at a shared batch, even if expired now.
+    const bool wasShared = cpu.owner_before(unowned) || unowned.owner_before(cpu);
+    if (frame - it->second.lastUsed > frames || (wasShared && cpu.expired())) {
       DeleteGeometry(it->second.geometry);
       it = batches_.erase(it);
     } else {

@@ -5,11 +5,15 @@
 //   with other sizes is uploaded again.
 // - Images are re-uploaded when their `version` (or size, or pixel buffer) changes; images and
 //   batches not drawn for a while are released, so freed CPU data does not pin GPU memory.
+// - A batch whose CPU data is gone (the level that owned it was destroyed) can never be drawn
+//   again: the next Evict frees it at once, so a level change does not keep the last level's
+//   geometry on the GPU beside the new one's.
 // - Every mesh vertex array also points its instance attributes (locations 4..8) at the
 //   renderer's instance buffer; `BindInstances` re-points them for each draw.
 // - Needs the GL context for its whole life; Release before the context goes.
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -52,8 +56,14 @@ class GpuCache {
   void BindInstances(uint32_t first);
   uint32_t instanceBuffer() const { return instanceBuffer_; }
 
-  /// Frees images and batches not used for `frames` frames.
+  /// Frees images and batches not used for `frames` frames, and batches whose CPU data is gone.
   void Evict(int64_t frame, int64_t frames = 120);
+
+  /// What the cache holds on the GPU now (each a vertex array with its buffers, or a texture;
+  /// the white texel and the instance buffer not counted).
+  size_t meshCount() const { return meshes_.size(); }
+  size_t batchCount() const { return batches_.size(); }
+  size_t textureCount() const { return textures_.size(); }
 
  private:
   struct Texture_ {
@@ -66,6 +76,7 @@ class GpuCache {
   struct Batch_ {
     GpuGeometry geometry;
     int64_t lastUsed = 0;
+    std::weak_ptr<const StaticBatch> cpu;  // empty for a batch not held by a shared_ptr
   };
   void AttachInstanceAttributes();
 

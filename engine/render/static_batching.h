@@ -24,7 +24,9 @@ namespace cs {
 
 class SceneObject;
 
-struct StaticBatch {
+// Held by shared_ptr (its members share it); the renderer's GPU cache keeps a weak one to free
+// the GPU copy as soon as the batch is gone.
+struct StaticBatch : std::enable_shared_from_this<StaticBatch> {
   static constexpr size_t kMaxVertices = 1 << 16;
 
   struct Member {

@@ -1,6 +1,8 @@
 // --stats over a whole session of the real program: one line per frame, and no heap allocation
 // in the steady state of any screen (menu, play, stage transition, win, lose), headless and
 // rendered.
+#include <time.h>
+
 #include <algorithm>
 #include <map>
 #include <sstream>
@@ -132,11 +134,16 @@ class FrameStatsTest : public ProgramFixture {
     ASSERT_EQ(stats.size(), static_cast<size_t>(kSessionFrames));
 
     std::map<Screen, int> steady;
+    int64_t lastEnd = 0;
     for (int f = 0; f < kSessionFrames; ++f) {
       const nlohmann::json& line = stats[static_cast<size_t>(f)];
       ASSERT_EQ(line["frame"], f);
       ASSERT_TRUE(line["allocations"].is_number_unsigned()) << line.dump();
       EXPECT_GE(line["frame_ms"].get<double>(), 0.0);
+      // The system's monotonic clock, for a launcher's start-up figure: frames end in order.
+      const int64_t end = line["end_ns"].get<int64_t>();
+      EXPECT_GT(end, lastEnd) << "frame " << f;
+      lastEnd = end;
       if (rendered) {
         EXPECT_GT(line["draw_calls"].get<int>(), 0) << "frame " << f;
         EXPECT_TRUE(line["quality"].is_string()) << line.dump();
@@ -199,6 +206,38 @@ TEST_F(FrameStatsTest, EnemiesClosingInOnAnIdlePlayerAllocateNothing) {
   EXPECT_GE(steady[Screen::kPlay], 200) << "the enemies' approach";
   EXPECT_GE(steady[Screen::kLose], kMinSteadyFrames) << "the level was not lost";
   EXPECT_GT(lastPlay, kFrames / 2) << "lost too early for the enemies to have closed in";
+}
+
+// tools/startup.sh reads the monotonic clock before it starts the program and subtracts that
+// from the first frame's end: the program must stamp its frames on the same system clock (not
+// the raw one, nor time since its own start), and the first frame ends within the run.
+TEST_F(FrameStatsTest, FramesEndOnTheLaunchersMonotonicClock) {
+  const auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+  };
+  struct Case {
+    const char* name;
+    const char* args;
+    const char* env;
+  };
+  for (const Case& c :
+       {Case{"headless", "--headless", ""}, Case{"drawn", "--width 108 --height 192",
+                                                 "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+                                                 "ASAN_OPTIONS=detect_leaks=0"}}) {
+    SCOPED_TRACE(c.name);
+    const int64_t before = now();
+    const RunResult r =
+        Run(std::string(c.args) + " --frames 3 --data-dir data --stats stats.jsonl", c.env);
+    const int64_t after = now();
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<nlohmann::json> stats = ReadJsonLines(Path("stats.jsonl"));
+    ASSERT_EQ(stats.size(), 3u);
+    const int64_t first = stats.front()["end_ns"].get<int64_t>();
+    EXPECT_GT(first, before);
+    EXPECT_LT(stats.back()["end_ns"].get<int64_t>(), after);
+  }
 }
 
 TEST_F(FrameStatsTest, AStatsFileThatCannotBeCreatedRefusesTheStart) {

@@ -349,12 +349,20 @@ TEST_F(ProgramTest, PlaysAnotherContentFolderAndRefusesBrokenContent) {
   WriteFile(Path("broken/scenes.json"), R"({"version": 1, "scenes": ["scenes/s.json"]})");
   WriteFile(Path("broken/scenes/s.json"),
             R"({"version": 1, "objects": [{"components": [{"type": "Laser"}]}]})");
-  const RunResult r = Run("--headless --frames 3 --data-dir data --content broken --trace t.jsonl");
-  EXPECT_EQ(r.status, 2);
-  EXPECT_THAT(r.err, ::testing::HasSubstr(
-                         "scenes/s.json: /objects/0/components/0/type: unknown component type "
-                         "'Laser'"));
-  EXPECT_FALSE(fs::exists(Path("t.jsonl")));
+  // A window's run loads the content while its window opens; it refuses the same way.
+  for (const auto& [args, env] :
+       {std::pair<std::string, std::string>{"--headless", ""},
+        {"", "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0"}}) {
+    SCOPED_TRACE(args.empty() ? "window" : args);
+    const RunResult r =
+        Run(args + " --frames 3 --data-dir fresh --content broken --trace t.jsonl", env);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.err, ::testing::HasSubstr(
+                           "scenes/s.json: /objects/0/components/0/type: unknown component type "
+                           "'Laser'"));
+    EXPECT_FALSE(fs::exists(Path("t.jsonl")));
+    EXPECT_FALSE(fs::exists(Path("fresh"))) << "nothing is written, not even the data folder";
+  }
   const RunResult none = Run("--headless --frames 3 --data-dir data --content data");
   EXPECT_EQ(none.status, 2);
   EXPECT_THAT(none.err, ::testing::HasSubstr("scenes.json"));

@@ -29,9 +29,12 @@ struct Loaded {
   ComponentRegistry registry;
   std::unique_ptr<TemplateLibrary> library;
   std::vector<std::string> errors;
-  const Template* Load(const ContentFolder& folder, const std::string& path) {
+  /// `prefetchThreads` > 0: the folder's files are parsed ahead on that many threads.
+  const Template* Load(const ContentFolder& folder, const std::string& path,
+                       int prefetchThreads = 0) {
     RegisterTestComponents(registry);
     library = std::make_unique<TemplateLibrary>(registry, folder.dir());
+    if (prefetchThreads > 0) library->Prefetch(prefetchThreads);
     return library->Load(path, errors);
   }
 };
@@ -79,22 +82,26 @@ TEST(TemplateLibrary, NestedTemplatesTakeOverrides) {
     {"template": "enemy.json"},
     {"name": "Watcher", "components": [{"type": "Holder", "fields": {"object": "Boss/Hand"}}]}
   ]}})");
-  Loaded l;
-  const Template* t = l.Load(folder, "level.json");
-  ASSERT_NE(t, nullptr) << ::testing::PrintToString(l.errors);
-  World world;
-  SceneObject* level = Instantiate(world, *t, nullptr);
-  SceneObject* boss = level->FindChild("Boss");
-  ASSERT_NE(boss, nullptr);
-  EXPECT_EQ(boss->transform().localPosition(), Vec3(0, 0, 5));
-  EXPECT_EQ(boss->GetComponent<Holder>()->count, 9);
-  EXPECT_FALSE(boss->FindChild("Hand")->activeSelf());
-  EXPECT_EQ(boss->FindChild("Hand")->GetComponent<Target>(),
-            boss->GetComponent<Holder>()->target.get());
-  EXPECT_EQ(boss->GetComponent<Holder>()->target->hp, 30);
-  EXPECT_EQ(level->FindChild("Enemy")->GetComponent<Holder>()->count, 2) << "others untouched";
-  EXPECT_EQ(level->FindChild("Watcher")->GetComponent<Holder>()->object.get(),
-            boss->FindChild("Hand"));
+  // The same level whether its files are read as the build needs them or parsed ahead.
+  for (int prefetchThreads : {0, 3}) {
+    SCOPED_TRACE(prefetchThreads ? "parsed ahead" : "read when needed");
+    Loaded l;
+    const Template* t = l.Load(folder, "level.json", prefetchThreads);
+    ASSERT_NE(t, nullptr) << ::testing::PrintToString(l.errors);
+    World world;
+    SceneObject* level = Instantiate(world, *t, nullptr);
+    SceneObject* boss = level->FindChild("Boss");
+    ASSERT_NE(boss, nullptr);
+    EXPECT_EQ(boss->transform().localPosition(), Vec3(0, 0, 5));
+    EXPECT_EQ(boss->GetComponent<Holder>()->count, 9);
+    EXPECT_FALSE(boss->FindChild("Hand")->activeSelf());
+    EXPECT_EQ(boss->FindChild("Hand")->GetComponent<Target>(),
+              boss->GetComponent<Holder>()->target.get());
+    EXPECT_EQ(boss->GetComponent<Holder>()->target->hp, 30);
+    EXPECT_EQ(level->FindChild("Enemy")->GetComponent<Holder>()->count, 2) << "others untouched";
+    EXPECT_EQ(level->FindChild("Watcher")->GetComponent<Holder>()->object.get(),
+              boss->FindChild("Hand"));
+  }
 }
 
 TEST(TemplateLibrary, NestedTemplatesTakeAddedComponents) {
@@ -201,17 +208,22 @@ TEST(TemplateLibrary, ReportsEveryProblemWithFileAndPointer) {
         "bad.json: /root/components/1/fields/hp: expected a whole number, got number",
         "bad.json: /root/position: expected [x, y, z]"}},
   };
-  for (const Case& c : cases) {
-    ContentFolder folder;
-    folder.Write("bad.json", c.text);
-    folder.Write("loop.json",
-                 R"({"version": 1, "root": {"children": [{"template": "bad.json"}]}})");
-    Loaded l;
-    EXPECT_EQ(l.Load(folder, "bad.json"), nullptr) << c.name;
-    ASSERT_EQ(l.errors.size(), c.expected.size())
-        << c.name << ": " << ::testing::PrintToString(l.errors);
-    for (size_t i = 0; i < c.expected.size(); ++i)
-      EXPECT_THAT(l.errors[i], HasSubstr(c.expected[i])) << c.name;
+  // Parsed ahead or not, a file is reported the same way (one that does not parse is read
+  // again by the build, which says why).
+  for (int prefetchThreads : {0, 2}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(prefetchThreads ? "parsed ahead" : "read when needed");
+      ContentFolder folder;
+      folder.Write("bad.json", c.text);
+      folder.Write("loop.json",
+                   R"({"version": 1, "root": {"children": [{"template": "bad.json"}]}})");
+      Loaded l;
+      EXPECT_EQ(l.Load(folder, "bad.json", prefetchThreads), nullptr) << c.name;
+      ASSERT_EQ(l.errors.size(), c.expected.size())
+          << c.name << ": " << ::testing::PrintToString(l.errors);
+      for (size_t i = 0; i < c.expected.size(); ++i)
+        EXPECT_THAT(l.errors[i], HasSubstr(c.expected[i])) << c.name;
+    }
   }
 }
 
