@@ -134,7 +134,9 @@ cs::Vec3 BezierCurve::GetMousePosInWorldSpace(const cs::Vec3& mousePos) const {
 }
 
 void BezierCurve::DrawPath() {
-  ClearPointShow();
+  // Every dot is shown again below, so they are not hidden first: hiding and showing fifteen
+  // objects a held frame ran their disable and enable hooks for nothing.
+  listPoints.clear();
   const float dt = world().time().deltaTime();
   cs::Vec3 start = GetPoint(0);
   for (int32_t i = 1; i <= lineSteps; ++i) {
