@@ -20,6 +20,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/contact.h"
 #include "engine/core/field.h"
@@ -33,11 +34,15 @@ class World;
 
 /// Put in the public part of each concrete component: its registered type name.
 // clang-format off
-#define CS_COMPONENT(Type)                                           \
-  static constexpr std::string_view kTypeName = #Type;               \
-  std::string_view typeName() const override { return kTypeName; }   \
-  std::unique_ptr<Component> NewOfSameType() const override {        \
-    return std::make_unique<Type>();                                 \
+#define CS_COMPONENT(Type)                                                             \
+  static constexpr std::string_view kTypeName = #Type;                                 \
+  std::string_view typeName() const override { return kTypeName; }                     \
+  std::unique_ptr<Component> NewOfSameType() const override {                          \
+    return std::make_unique<Type>();                                                   \
+  }                                                                                    \
+  uint8_t updatePhases() const override {                                              \
+    return ::cs::Component::PhasesOf<decltype(&Type::OnUpdate),                        \
+                                     decltype(&Type::OnLateUpdate)>();                 \
   }
 // clang-format on
 
@@ -64,6 +69,21 @@ class Component : public HandleTarget {
   /// takes: authoring commands ("SaveData") and entry points that no flow of the game calls.
   /// The default has none.
   virtual std::span<const std::string_view> commands() const { return {}; }
+
+  static constexpr uint8_t kUpdatePhase = 1;      ///< overrides OnUpdate
+  static constexpr uint8_t kLateUpdatePhase = 2;  ///< overrides OnLateUpdate
+  /// Which of OnUpdate and OnLateUpdate this type overrides; the world calls each only on the
+  /// components that have one. CS_COMPONENT works it out; without it a type counts as having
+  /// both.
+  virtual uint8_t updatePhases() const { return kUpdatePhase | kLateUpdatePhase; }
+  /// The phases of a type from the types of `&Type::OnUpdate` and `&Type::OnLateUpdate`: a hook
+  /// that still names Component's is the empty default.
+  template <class Update, class LateUpdate>
+  static constexpr uint8_t PhasesOf() {
+    using Empty = void (Component::*)();
+    return (std::is_same_v<Update, Empty> ? 0 : kUpdatePhase) |
+           (std::is_same_v<LateUpdate, Empty> ? 0 : kLateUpdatePhase);
+  }
 
   SceneObject& object() const { return *object_; }
   Transform& transform() const;
@@ -100,6 +120,7 @@ class Component : public HandleTarget {
 
   SceneObject* object_ = nullptr;
   int32_t updateIndex_ = -1;  // slot in the world's update list, -1 when not in it
+  int32_t lateIndex_ = -1;    // slot in the world's late-update list, -1 when not in it
   bool enabled_ = true;
   bool created_ = false;           // OnCreated has run
   bool enabledDelivered_ = false;  // OnEnabled ran last (not OnDisabled)

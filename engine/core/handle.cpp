@@ -4,26 +4,17 @@
 #include <vector>
 
 namespace cs {
-namespace {
 
-struct Slot {
-  HandleTarget* target = nullptr;
-  uint32_t generation = 1;
-  uint32_t nextFree = 0;  // 0 ends the free list (slot 0 is never used)
-};
-
-struct Table {
+struct HandleRegistry::Table {
   std::vector<Slot> slots{1};  // slot 0 reserved as "null"
   uint32_t freeHead = 0;
   uint32_t live = 0;
 };
 
-Table& table() {
+HandleRegistry::Table& HandleRegistry::table() {
   static Table t;
   return t;
 }
-
-}  // namespace
 
 HandleRegistry::Id HandleRegistry::Acquire(HandleTarget* target) {
   Table& t = table();
@@ -33,6 +24,8 @@ HandleRegistry::Id HandleRegistry::Acquire(HandleTarget* target) {
   } else {
     index = static_cast<uint32_t>(t.slots.size());
     t.slots.emplace_back();
+    slots_ = t.slots.data();
+    slotCount_ = static_cast<uint32_t>(t.slots.size());
   }
   Slot& slot = t.slots[index];
   slot.target = target;
@@ -52,13 +45,6 @@ void HandleRegistry::Release(Id id) {
   slot.nextFree = t.freeHead;
   t.freeHead = id.index;
   --t.live;
-}
-
-HandleTarget* HandleRegistry::Resolve(Id id) {
-  const Table& t = table();
-  if (id.index == 0 || id.index >= t.slots.size()) return nullptr;
-  const Slot& slot = t.slots[id.index];
-  return slot.generation == id.generation ? slot.target : nullptr;
 }
 
 uint32_t HandleRegistry::LiveCount() {

@@ -26,9 +26,28 @@ class HandleRegistry {
   /// Frees the slot: every `Ref` to it reads as null from now on.
   static void Release(Id id);
   /// The live target of `id`, or nullptr once it has been released.
-  static HandleTarget* Resolve(Id id);
+  static HandleTarget* Resolve(Id id) {
+    // Inline: every Ref read comes through here, many times a frame. Slot 0 never holds a
+    // target, so a null id needs no test of its own.
+    if (id.index >= slotCount_) return nullptr;
+    const Slot& slot = slots_[id.index];
+    return slot.generation == id.generation ? slot.target : nullptr;
+  }
   /// Number of slots in use (tests and leak checks).
   static uint32_t LiveCount();
+
+ private:
+  struct Slot {
+    HandleTarget* target = nullptr;
+    uint32_t generation = 1;
+    uint32_t nextFree = 0;  // 0 ends the free list (slot 0 is never used)
+  };
+  struct Table;
+  static Table& table();
+  // A view of the table's storage, refreshed whenever it grows. Constant-initialised, so a
+  // Resolve during static initialisation (before the table exists) reads an empty table.
+  static constinit inline const Slot* slots_ = nullptr;
+  static constinit inline uint32_t slotCount_ = 0;
 };
 
 /// Base of everything a `Ref` can point at.

@@ -16,6 +16,7 @@ std::vector<World*>& LiveWorlds() {
 
 World::World(uint64_t seed) : random_(seed) {
   updateList_.reserve(1024);
+  lateList_.reserve(1024);
   startQueue_.reserve(256);
   destroyQueue_.reserve(256);
   scratch_.reserve(1024);
@@ -204,6 +205,16 @@ void World::CollectGarbage() {
     updateList_.resize(out);
     updateHoles_ = 0;
   }
+  if (lateHoles_ > 0) {
+    size_t out = 0;
+    for (Component* c : lateList_) {
+      if (!c) continue;
+      c->lateIndex_ = static_cast<int32_t>(out);
+      lateList_[out++] = c;
+    }
+    lateList_.resize(out);
+    lateHoles_ = 0;
+  }
 }
 
 void World::DestroyAll() {
@@ -303,16 +314,30 @@ void World::Reconcile(Component& c) {
 }
 
 void World::AddToUpdateList(Component& c) {
-  if (c.updateIndex_ >= 0) return;
-  c.updateIndex_ = static_cast<int32_t>(updateList_.size());
-  updateList_.push_back(&c);
+  // A call per frame to an empty hook adds up over hundreds of components: only those that
+  // override a hook join its list.
+  const uint8_t phases = c.updatePhases();
+  if ((phases & Component::kUpdatePhase) && c.updateIndex_ < 0) {
+    c.updateIndex_ = static_cast<int32_t>(updateList_.size());
+    updateList_.push_back(&c);
+  }
+  if ((phases & Component::kLateUpdatePhase) && c.lateIndex_ < 0) {
+    c.lateIndex_ = static_cast<int32_t>(lateList_.size());
+    lateList_.push_back(&c);
+  }
 }
 
 void World::RemoveFromUpdateList(Component& c) {
-  if (c.updateIndex_ < 0) return;
-  updateList_[static_cast<size_t>(c.updateIndex_)] = nullptr;
-  c.updateIndex_ = -1;
-  ++updateHoles_;
+  if (c.updateIndex_ >= 0) {
+    updateList_[static_cast<size_t>(c.updateIndex_)] = nullptr;
+    c.updateIndex_ = -1;
+    ++updateHoles_;
+  }
+  if (c.lateIndex_ >= 0) {
+    lateList_[static_cast<size_t>(c.lateIndex_)] = nullptr;
+    c.lateIndex_ = -1;
+    ++lateHoles_;
+  }
 }
 
 // ---- Frame loop ------------------------------------------------------------------------------
@@ -346,9 +371,12 @@ void World::RunFirstFrames() {
 
 void World::RunUpdates(bool late) {
   Lock lock(*this);
-  const size_t n = updateList_.size();
+  // By index, and only the entries there at the start: hooks may enable components (they join
+  // from the next frame) or disable them (their slots read nullptr).
+  std::vector<Component*>& list = late ? lateList_ : updateList_;
+  const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = updateList_[i];
+    Component* c = list[i];
     if (!c) continue;
     if (late)
       c->OnLateUpdate();

@@ -142,6 +142,8 @@ class World {
   uint64_t hierarchyVersion() const { return hierarchyVersion_; }
   /// Number of components in the update list (benchmarks, tests).
   size_t updateCount() const { return updateList_.size() - updateHoles_; }
+  /// Number of components in the late-update list (benchmarks, tests).
+  size_t lateUpdateCount() const { return lateList_.size() - lateHoles_; }
 
  private:
   struct SystemEntry {
@@ -178,8 +180,12 @@ class World {
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::vector<SystemEntry> systems_;
 
-  std::vector<Component*> updateList_;  // creation order; holes are nullptr until compacted
+  // Each in the order components were enabled, with only the components that override that
+  // hook; holes are nullptr until compacted.
+  std::vector<Component*> updateList_;
   size_t updateHoles_ = 0;
+  std::vector<Component*> lateList_;
+  size_t lateHoles_ = 0;
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<SceneObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;

@@ -134,8 +134,13 @@ cs::Vec3 BezierCurve::GetMousePosInWorldSpace(const cs::Vec3& mousePos) const {
 }
 
 void BezierCurve::DrawPath() {
-  ClearPointShow();
+  // Every dot is shown again below, so they are not hidden first: hiding and showing fifteen
+  // objects a held frame ran their disable and enable hooks for nothing.
+  listPoints.clear();
   const float dt = world().time().deltaTime();
+  // The dots are placed in world space under this object: one inverse of its matrix serves all
+  // fifteen instead of one each.
+  const cs::Mat4 toLocal = transform().worldToLocal();
   cs::Vec3 start = GetPoint(0);
   for (int32_t i = 1; i <= lineSteps; ++i) {
     const cs::Vec3 end = GetPoint(static_cast<float>(i) / lineSteps);
@@ -143,7 +148,7 @@ void BezierCurve::DrawPath() {
     if (AutoMovePath* dot =
             i - 1 < static_cast<int32_t>(autoPoint.size()) ? autoPoint[i - 1].get() : nullptr) {
       dot->object().SetActive(true);
-      dot->UpdatePos(dt);
+      dot->UpdatePos(dt, dot->transform().parent() == &transform() ? &toLocal : nullptr);
       dot->SetBl_AllowMove(true);
     }
     start = end;
@@ -214,11 +219,22 @@ void AutoMovePath::Init(BezierCurve* bezier, float value) {
 }
 
 void AutoMovePath::UpdatePos(float deltaTime) {
+  UpdatePos(deltaTime, nullptr);
+}
+
+void AutoMovePath::UpdatePos(float deltaTime, const cs::Mat4* parentWorldToLocal) {
   if (!bl_AllowMove) return;
   const float v = f_Value + deltaTime * kDotSpeed;
   // Past the end the dot restarts at the very start; the overshoot is dropped, not wrapped.
   f_Value = v > 1 ? 0 : v;
-  if (BezierCurve* curve = m_BezierCurve.get()) transform().SetPosition(curve->GetPoint(f_Value));
+  BezierCurve* curve = m_BezierCurve.get();
+  if (!curve) return;
+  const cs::Vec3 at = curve->GetPoint(f_Value);
+  // The same product SetPosition forms, with the parent's inverse the caller already has.
+  if (parentWorldToLocal)
+    transform().SetLocalPosition(cs::Vec3(*parentWorldToLocal * cs::Vec4(at, 1)));
+  else
+    transform().SetPosition(at);
 }
 
 }  // namespace curveshot

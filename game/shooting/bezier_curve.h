@@ -106,6 +106,8 @@ class AutoMovePath : public cs::Component {
 
   void Init(BezierCurve* bezier, float value);
   void UpdatePos(float deltaTime);
+  /// The same, given the inverse of the dot's parent's world matrix (null: work it out).
+  void UpdatePos(float deltaTime, const cs::Mat4* parentWorldToLocal);
 };
 
 }  // namespace curveshot

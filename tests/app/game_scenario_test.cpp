@@ -89,6 +89,10 @@ TEST_F(GameScenario, HoldingSlowsTimeShowsFifteenCreepingDotsAndBendsWithTheFing
   const float before = Curve().autoPoint[0]->f_Value;
   session_->Frame();
   EXPECT_NEAR(Curve().autoPoint[0]->f_Value - before, kDt * 0.5f * 0.2f, 1e-6f);
+  for (const auto& dot : Curve().autoPoint)
+    EXPECT_NEAR(glm::distance(dot->transform().position(), Curve().GetPoint(dot->f_Value)), 0,
+                1e-4f)
+        << "each dot sits on the curve at its own parameter";
 
   session_->Move(0.7f, 0.6f);
   session_->Frame();

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_object.h"
@@ -39,6 +41,26 @@ TEST(Handle, AReusedSlotDoesNotRevive) {
   EXPECT_EQ(old.get(), nullptr);
   EXPECT_EQ(fresh.get(), b);
   EXPECT_FALSE(old == fresh);
+}
+
+TEST(Handle, RefsResolveAcrossTheTableGrowing) {
+  World world;
+  SceneObject* first = world.CreateObject("First");
+  Ref<SceneObject> firstRef = first;
+  // Enough targets that the slot table is reallocated several times over.
+  std::vector<Ref<SceneObject>> refs;
+  std::vector<SceneObject*> objects;
+  for (int i = 0; i < 5000; ++i) {
+    objects.push_back(world.CreateObject("O"));
+    refs.emplace_back(objects.back());
+  }
+  EXPECT_EQ(firstRef.get(), first);
+  for (size_t i = 0; i < objects.size(); i += 997)
+    EXPECT_EQ(refs[i].get(), objects[i]) << i;
+  EXPECT_EQ(refs.back().get(), objects.back());
+  world.DestroyNow(objects.back());
+  EXPECT_EQ(refs.back().get(), nullptr);
+  EXPECT_EQ(firstRef.get(), first);
 }
 
 TEST(Handle, ChildrenDieWithTheirParent) {

@@ -295,5 +295,114 @@ TEST(Lifecycle, DestroyAllEmptiesTheWorldAndReleasesHandles) {
   EXPECT_EQ(HandleRegistry::LiveCount(), before);
 }
 
+// Components that override only some of the update hooks, for the dispatch tests.
+class UpdateOnly : public Component {
+ public:
+  CS_COMPONENT(UpdateOnly)
+  Journal* journal = nullptr;
+
+ protected:
+  void OnUpdate() override { journal->push_back(object().name() + ":update"); }
+};
+
+class LateOnly : public Component {
+ public:
+  CS_COMPONENT(LateOnly)
+  Journal* journal = nullptr;
+
+ protected:
+  void OnLateUpdate() override { journal->push_back(object().name() + ":late"); }
+};
+
+class NoUpdates : public Component {
+ public:
+  CS_COMPONENT(NoUpdates)
+};
+
+// Inherits OnUpdate from a base that is not Component and adds its own late update.
+class UpdateAndLate : public UpdateOnly {
+ public:
+  CS_COMPONENT(UpdateAndLate)
+
+ protected:
+  void OnLateUpdate() override { journal->push_back(object().name() + ":late"); }
+};
+
+TEST(Lifecycle, EachUpdateHookReachesExactlyTheTypesThatOverrideIt) {
+  struct Case {
+    const char* name;
+    std::function<Component*(SceneObject&, Journal&)> add;
+    uint8_t phases;
+    Journal frame;  // one steady frame of that component alone
+  };
+  const std::vector<Case> cases = {
+      {"update only",
+       [](SceneObject& o, Journal& j) {
+         auto* c = o.AddComponent<UpdateOnly>();
+         c->journal = &j;
+         return c;
+       },
+       Component::kUpdatePhase,
+       {"A:update"}},
+      {"late only",
+       [](SceneObject& o, Journal& j) {
+         auto* c = o.AddComponent<LateOnly>();
+         c->journal = &j;
+         return c;
+       },
+       Component::kLateUpdatePhase,
+       {"A:late"}},
+      {"neither", [](SceneObject& o, Journal&) { return o.AddComponent<NoUpdates>(); }, 0, {}},
+      {"one inherited from a game base, one its own",
+       [](SceneObject& o, Journal& j) {
+         auto* c = o.AddComponent<UpdateAndLate>();
+         c->journal = &j;
+         return c;
+       },
+       Component::kUpdatePhase | Component::kLateUpdatePhase,
+       {"A:update", "A:late"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    Component* added = c.add(*f.Make("A"), f.journal);
+    EXPECT_EQ(added->updatePhases(), c.phases);
+    f.Frame();  // first frame: joins the lists
+    f.journal.clear();
+    f.Frame();
+    EXPECT_EQ(f.journal, c.frame);
+    EXPECT_EQ(f.world.updateCount(), (c.phases & Component::kUpdatePhase) ? 1u : 0u);
+    EXPECT_EQ(f.world.lateUpdateCount(), (c.phases & Component::kLateUpdatePhase) ? 1u : 0u);
+    added->SetEnabled(false);
+    f.journal.clear();
+    f.Frame();
+    EXPECT_EQ(f.journal, Journal{});
+    EXPECT_EQ(f.world.updateCount() + f.world.lateUpdateCount(), 0u);
+  }
+}
+
+TEST(Lifecycle, UpdateOrderIsEnableOrderInBothPhasesWhateverHooksEachHas) {
+  Fixture f;
+  f.Add(f.Make("P"));  // both hooks
+  f.Make("N")->AddComponent<NoUpdates>();
+  auto* late = f.Make("L")->AddComponent<LateOnly>();
+  late->journal = &f.journal;
+  auto* update = f.Make("U")->AddComponent<UpdateOnly>();
+  update->journal = &f.journal;
+  f.Frame();
+  f.journal.clear();
+  f.Frame();
+  EXPECT_EQ(f.journal, (Journal{"P:update", "U:update", "P:late", "L:late"}));
+
+  // Switched off and on again, a component goes to the back of each list it is in.
+  late->SetEnabled(false);
+  late->SetEnabled(true);
+  f.world.root(0)->GetComponent<Probe>()->SetEnabled(false);
+  f.world.root(0)->GetComponent<Probe>()->SetEnabled(true);
+  f.journal.clear();
+  f.Frame();
+  EXPECT_EQ(f.journal, (Journal{"U:update", "P:update", "L:late", "P:late"}));
+}
+
 }  // namespace
 }  // namespace cs
