@@ -46,6 +46,10 @@ void RenderQueue::Reserve(size_t items) {
   transparentItems_.reserve(items);
   shadowItems_.reserve(items);
   keys_.reserve(items);
+  scratchKeys_.reserve(items);
+  lastOpaqueOrder_.reserve(items);
+  lastTransparentOrder_.reserve(items);
+  lastShadowOrder_.reserve(items);
   opaque_.reserve(items);
   transparent_.reserve(items);
   shadows_.reserve(items);
@@ -64,12 +68,17 @@ void RenderQueue::Clear() {
 
 void RenderQueue::AddMesh(const Mesh& mesh, const Material& material, const Mat4& model,
                           const Color& color, float depth) {
+  AddMesh(mesh, material, model, color, depth, glm::determinant(glm::mat3(model)) < 0);
+}
+
+void RenderQueue::AddMesh(const Mesh& mesh, const Material& material, const Mat4& model,
+                          const Color& color, float depth, bool mirrored) {
   Item item;
   item.command.kind = DrawCommand::Kind::kMesh;
   item.command.mesh = &mesh;
   item.command.material = &material;
   item.command.depth = depth;
-  item.command.mirrored = glm::determinant(glm::mat3(model)) < 0;
+  item.command.mirrored = mirrored;
   item.instance.model = model;
   item.instance.color = {color.r * material.color.r, color.g * material.color.g,
                          color.b * material.color.b, color.a * material.color.a};
@@ -146,6 +155,42 @@ uint32_t MaterialId(const DrawCommand& c) {
 
 }  // namespace
 
+template <class Less>
+void RenderQueue::SortKeys(std::vector<uint32_t>& lastOrder, bool totalOrder, Less less) {
+  // Frame to frame the same items mostly come out in the same order: starting from last frame's
+  // order, an insertion sort has little to move. That order is kept only when it is the one
+  // sorting from scratch would give: always under a total order, otherwise only when no two
+  // keys are equal (which of two equals goes first is then the full sort's to decide).
+  const size_t n = keys_.size();
+  bool sorted = false;
+  if (n > 1 && lastOrder.size() == n) {
+    scratchKeys_.resize(n);
+    for (size_t i = 0; i < n; ++i)
+      scratchKeys_[i] = keys_[lastOrder[i]];
+    size_t budget = 4 * n + 16;  // nearly sorted, or not worth it
+    sorted = true;
+    for (size_t i = 1; i < n && sorted; ++i) {
+      const SortKey k = scratchKeys_[i];
+      size_t j = i;
+      for (; j > 0 && less(k, scratchKeys_[j - 1]); --j) {
+        if (budget-- == 0) {
+          sorted = false;
+          break;
+        }
+        scratchKeys_[j] = scratchKeys_[j - 1];
+      }
+      scratchKeys_[j] = k;
+    }
+    for (size_t i = 1; i < n && sorted && !totalOrder; ++i)
+      sorted = less(scratchKeys_[i - 1], scratchKeys_[i]);
+    if (sorted) keys_.swap(scratchKeys_);
+  }
+  if (!sorted) std::sort(keys_.begin(), keys_.end(), less);
+  lastOrder.resize(n);
+  for (size_t i = 0; i < n; ++i)
+    lastOrder[i] = keys_[i].item;
+}
+
 void RenderQueue::BuildOpaque() {
   // Group: same material and mesh next to each other, nearest first inside a group. Keys compare
   // kind, material, mesh, batch, mirrored, depth in that order (a mesh draw has no batch and a
@@ -161,7 +206,7 @@ void RenderQueue::BuildOpaque() {
     k.depth = c.depth;
     k.item = i;
   }
-  std::sort(keys_.begin(), keys_.end(), [](const SortKey& x, const SortKey& y) {
+  SortKeys(lastOpaqueOrder_, false, [](const SortKey& x, const SortKey& y) {
     if (x.group != y.group) return x.group < y.group;
     if (x.shape != y.shape) return x.shape < y.shape;
     return x.depth < y.depth;
@@ -191,7 +236,7 @@ void RenderQueue::BuildTransparent() {
   keys_.resize(transparentItems_.size());
   for (uint32_t i = 0; i < keys_.size(); ++i)
     keys_[i] = {0, 0, transparentItems_[i].command.depth, i};
-  std::sort(keys_.begin(), keys_.end(), [](const SortKey& x, const SortKey& y) {
+  SortKeys(lastTransparentOrder_, true, [](const SortKey& x, const SortKey& y) {
     if (x.depth != y.depth) return x.depth > y.depth;
     return x.item < y.item;
   });
@@ -215,7 +260,7 @@ void RenderQueue::BuildShadows() {
     const DrawCommand& c = shadowItems_[i].command;
     keys_[i] = {static_cast<uint64_t>(c.kind), reinterpret_cast<uintptr_t>(c.mesh), 0, i};
   }
-  std::sort(keys_.begin(), keys_.end(), [](const SortKey& x, const SortKey& y) {
+  SortKeys(lastShadowOrder_, true, [](const SortKey& x, const SortKey& y) {
     if (x.group != y.group) return x.group < y.group;
     if (x.shape != y.shape) return x.shape < y.shape;
     return x.item < y.item;

@@ -60,6 +60,9 @@ class RenderQueue {
 
   void AddMesh(const Mesh& mesh, const Material& material, const Mat4& model, const Color& color,
                float depth);
+  /// The same, for a caller that knows whether `model` mirrors (a negative determinant).
+  void AddMesh(const Mesh& mesh, const Material& material, const Mat4& model, const Color& color,
+               float depth, bool mirrored);
   void AddBatchRun(const StaticBatch& batch, const Material& material, uint32_t firstIndex,
                    uint32_t indexCount, float depth);
   void AddTrail(const TrailRenderer& trail, const Material& material, float depth);
@@ -94,7 +97,13 @@ class RenderQueue {
   };
 
   std::vector<Item> opaqueItems_, transparentItems_, shadowItems_;
-  std::vector<SortKey> keys_;
+  // Sorts keys_ by `less`, trying first the order the last build gave (see the definition).
+  template <class Less>
+  void SortKeys(std::vector<uint32_t>& lastOrder, bool totalOrder, Less less);
+
+  std::vector<SortKey> keys_, scratchKeys_;
+  // Each list's items in the order the last build sorted them.
+  std::vector<uint32_t> lastOpaqueOrder_, lastTransparentOrder_, lastShadowOrder_;
   std::vector<DrawCommand> opaque_, transparent_, shadows_;
   std::vector<InstanceData> instances_;
 };
