@@ -27,16 +27,33 @@ Frustum Frustum::FromMatrix(const Mat4& m) {
     const float len = glm::length(Vec3(p));
     if (len > 0) p /= len;
   }
+  for (int i = 0; i < 8; ++i) {
+    const Vec4& p = f.planes[i < 6 ? i : 0];
+    f.lanes_.nx[i] = p.x;
+    f.lanes_.ny[i] = p.y;
+    f.lanes_.nz[i] = p.z;
+    f.lanes_.d[i] = p.w;
+    f.lanes_.ax[i] = std::abs(p.x);
+    f.lanes_.ay[i] = std::abs(p.y);
+    f.lanes_.az[i] = std::abs(p.z);
+  }
   return f;
 }
 
 bool Frustum::Intersects(const Bounds& box) const {
-  for (const Vec4& p : planes) {
-    const Vec3 n(p);
-    const float reach = glm::dot(glm::abs(n), box.extents);
-    if (glm::dot(n, box.center) + p.w + reach < 0) return false;
+  // Per plane: the centre's signed distance plus the box's reach towards the plane, summed in
+  // the order dot(n, c) + d + dot(|n|, e) so the answer is the same to the last bit as
+  // plane-by-plane vector code.
+  const Lanes& l = lanes_;
+  const float cx = box.center.x, cy = box.center.y, cz = box.center.z;
+  const float ex = box.extents.x, ey = box.extents.y, ez = box.extents.z;
+  int outside = 0;
+  for (int i = 0; i < 8; ++i) {
+    const float dist = l.nx[i] * cx + l.ny[i] * cy + l.nz[i] * cz;
+    const float reach = l.ax[i] * ex + l.ay[i] * ey + l.az[i] * ez;
+    outside |= (dist + l.d[i] + reach < 0) ? 1 : 0;
   }
-  return true;
+  return outside == 0;
 }
 
 // ---- Queue --------------------------------------------------------------------------------
@@ -194,7 +211,8 @@ void RenderQueue::SortKeys(std::vector<uint32_t>& lastOrder, bool totalOrder, Le
 void RenderQueue::BuildOpaque() {
   // Group: same material and mesh next to each other, nearest first inside a group. Keys compare
   // kind, material, mesh, batch, mirrored, depth in that order (a mesh draw has no batch and a
-  // batch run no mesh, so one pointer stands for both).
+  // batch run no mesh, so one pointer stands for both), then the order the items were added in:
+  // with no two keys equal, every frame's order is the one and only sorted one.
   keys_.resize(opaqueItems_.size());
   for (uint32_t i = 0; i < keys_.size(); ++i) {
     const DrawCommand& c = opaqueItems_[i].command;
@@ -206,10 +224,11 @@ void RenderQueue::BuildOpaque() {
     k.depth = c.depth;
     k.item = i;
   }
-  SortKeys(lastOpaqueOrder_, false, [](const SortKey& x, const SortKey& y) {
+  SortKeys(lastOpaqueOrder_, true, [](const SortKey& x, const SortKey& y) {
     if (x.group != y.group) return x.group < y.group;
     if (x.shape != y.shape) return x.shape < y.shape;
-    return x.depth < y.depth;
+    if (x.depth != y.depth) return x.depth < y.depth;
+    return x.item < y.item;
   });
   for (const SortKey& k : keys_) {
     const Item& item = opaqueItems_[k.item];

@@ -51,6 +51,14 @@ struct Frustum {
   Vec4 planes[6];  ///< (normal, d), inside when dot(normal, p) + d >= 0
   static Frustum FromMatrix(const Mat4& viewProjection);
   bool Intersects(const Bounds& box) const;
+
+ private:
+  // The planes again, one array per component and the normals' absolute values beside, padded
+  // to 8 with copies of the first: the test of a box runs over all planes at once.
+  struct Lanes {
+    alignas(32) float nx[8], ny[8], nz[8], d[8], ax[8], ay[8], az[8];
+  };
+  Lanes lanes_{};
 };
 
 class RenderQueue {

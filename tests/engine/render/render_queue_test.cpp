@@ -228,5 +228,38 @@ TEST(Frustum, KeepsBoxesThatTouchTheViewAndDropsTheRest) {
     EXPECT_EQ(f.Intersects(c.box), c.inside) << c.name;
 }
 
+TEST(Frustum, DecidesEveryBoxAsATestOfOnePlaneAtATimeDoes) {
+  // Boxes on and around the planes of a few views, including ones that just touch a plane.
+  const Mat4 views[] = {
+      glm::perspectiveLH_NO(glm::radians(60.0f), 0.5625f, 0.3f, 200.0f) *
+          glm::lookAtLH(Vec3(0, 4, -9), Vec3(0, 1, 6), Vec3(0, 1, 0)),
+      glm::orthoLH_NO(-10.0f, 10.0f, -6.0f, 6.0f, -20.0f, 20.0f) *
+          glm::lookAtLH(Vec3(3, 10, 2), Vec3(0, 0, 0), Vec3(0, 0, 1)),
+  };
+  for (const Mat4& vp : views) {
+    const Frustum f = Frustum::FromMatrix(vp);
+    int in = 0, out = 0;
+    uint32_t seed = 12345;
+    auto next = [&] {
+      seed = seed * 1664525u + 1013904223u;
+      return float(seed >> 8) / float(1 << 24);
+    };
+    for (int i = 0; i < 4000; ++i) {
+      const Bounds box{{next() * 60 - 30, next() * 40 - 20, next() * 240 - 20},
+                       {next() * 3, next() * 3, i % 5 == 0 ? 0.0f : next() * 3}};
+      bool expected = true;
+      for (const Vec4& p : f.planes) {
+        const Vec3 n(p);
+        if (glm::dot(n, box.center) + p.w + glm::dot(glm::abs(n), box.extents) < 0)
+          expected = false;
+      }
+      ASSERT_EQ(f.Intersects(box), expected) << "box " << i;
+      (expected ? in : out) += 1;
+    }
+    EXPECT_GT(in, 50);  // the boxes fall on both sides
+    EXPECT_GT(out, 50);
+  }
+}
+
 }  // namespace
 }  // namespace cs
