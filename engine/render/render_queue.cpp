@@ -135,21 +135,13 @@ void RenderQueue::AddParticles(const ParticleSystem& particles, const Material& 
 }
 
 void RenderQueue::AddShadowCaster(const Mesh& mesh, const Mat4& model) {
-  Item item;
-  item.command.kind = DrawCommand::Kind::kMesh;
-  item.command.mesh = &mesh;
-  item.instance.model = model;
-  shadowItems_.push_back(item);
+  shadowItems_.push_back({DrawCommand::Kind::kMesh, 0, 0, &mesh, nullptr, model});
 }
 
 void RenderQueue::AddShadowBatchRun(const StaticBatch& batch, uint32_t firstIndex,
                                     uint32_t indexCount) {
-  Item item;
-  item.command.kind = DrawCommand::Kind::kBatch;
-  item.command.batch = &batch;
-  item.command.firstIndex = firstIndex;
-  item.command.indexCount = indexCount;
-  shadowItems_.push_back(item);
+  shadowItems_.push_back(
+      {DrawCommand::Kind::kBatch, firstIndex, indexCount, nullptr, &batch, Mat4(1)});
 }
 
 void RenderQueue::Build() {
@@ -276,7 +268,7 @@ void RenderQueue::BuildTransparent() {
 void RenderQueue::BuildShadows() {
   keys_.resize(shadowItems_.size());
   for (uint32_t i = 0; i < keys_.size(); ++i) {
-    const DrawCommand& c = shadowItems_[i].command;
+    const ShadowItem& c = shadowItems_[i];
     keys_[i] = {static_cast<uint64_t>(c.kind), reinterpret_cast<uintptr_t>(c.mesh), 0, i};
   }
   SortKeys(lastShadowOrder_, true, [](const SortKey& x, const SortKey& y) {
@@ -285,18 +277,21 @@ void RenderQueue::BuildShadows() {
     return x.item < y.item;
   });
   for (const SortKey& k : keys_) {
-    const Item& item = shadowItems_[k.item];
-    if (item.command.kind == DrawCommand::Kind::kMesh && !shadows_.empty() &&
-        shadows_.back().kind == DrawCommand::Kind::kMesh &&
-        shadows_.back().mesh == item.command.mesh) {
+    const ShadowItem& item = shadowItems_[k.item];
+    if (item.kind == DrawCommand::Kind::kMesh && !shadows_.empty() &&
+        shadows_.back().kind == DrawCommand::Kind::kMesh && shadows_.back().mesh == item.mesh) {
       ++shadows_.back().instanceCount;
     } else {
-      DrawCommand c = item.command;
+      DrawCommand& c = shadows_.emplace_back();
+      c.kind = item.kind;
+      c.mesh = item.mesh;
+      c.batch = item.batch;
+      c.firstIndex = item.firstIndex;
+      c.indexCount = item.indexCount;
       c.firstInstance = static_cast<uint32_t>(instances_.size());
       c.instanceCount = 1;
-      shadows_.push_back(c);
     }
-    instances_.push_back(item.instance);
+    instances_.push_back({item.model, Vec4(1)});
   }
 }
 

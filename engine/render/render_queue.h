@@ -91,6 +91,14 @@ class RenderQueue {
     DrawCommand command;
     InstanceData instance;
   };
+  // A shadow caster needs no material, colour or depth: a smaller item to add and to copy.
+  struct ShadowItem {
+    DrawCommand::Kind kind = DrawCommand::Kind::kMesh;
+    uint32_t firstIndex = 0, indexCount = 0;
+    const Mesh* mesh = nullptr;
+    const StaticBatch* batch = nullptr;
+    Mat4 model{1};
+  };
   void BuildOpaque();
   void BuildTransparent();
   void BuildShadows();
@@ -104,7 +112,8 @@ class RenderQueue {
     uint32_t item = 0;
   };
 
-  std::vector<Item> opaqueItems_, transparentItems_, shadowItems_;
+  std::vector<Item> opaqueItems_, transparentItems_;
+  std::vector<ShadowItem> shadowItems_;
   // Sorts keys_ by `less`, trying first the order the last build gave (see the definition).
   template <class Less>
   void SortKeys(std::vector<uint32_t>& lastOrder, bool totalOrder, Less less);
