@@ -165,11 +165,11 @@ uint32_t MaterialId(const DrawCommand& c) {
 }  // namespace
 
 template <class Less>
-void RenderQueue::SortKeys(std::vector<uint32_t>& lastOrder, bool totalOrder, Less less) {
+void RenderQueue::SortKeys(std::vector<uint32_t>& lastOrder, Less less) {
   // Frame to frame the same items mostly come out in the same order: starting from last frame's
-  // order, an insertion sort has little to move. That order is kept only when it is the one
-  // sorting from scratch would give: always under a total order, otherwise only when no two
-  // keys are equal (which of two equals goes first is then the full sort's to decide).
+  // order, an insertion sort has little to move. `less` is a total order (every key names its
+  // item), so the result is the one sorting from scratch gives; when too much moves, the full
+  // sort takes over.
   const size_t n = keys_.size();
   bool sorted = false;
   if (n > 1 && lastOrder.size() == n) {
@@ -190,8 +190,6 @@ void RenderQueue::SortKeys(std::vector<uint32_t>& lastOrder, bool totalOrder, Le
       }
       scratchKeys_[j] = k;
     }
-    for (size_t i = 1; i < n && sorted && !totalOrder; ++i)
-      sorted = less(scratchKeys_[i - 1], scratchKeys_[i]);
     if (sorted) keys_.swap(scratchKeys_);
   }
   if (!sorted) std::sort(keys_.begin(), keys_.end(), less);
@@ -216,7 +214,7 @@ void RenderQueue::BuildOpaque() {
     k.depth = c.depth;
     k.item = i;
   }
-  SortKeys(lastOpaqueOrder_, true, [](const SortKey& x, const SortKey& y) {
+  SortKeys(lastOpaqueOrder_, [](const SortKey& x, const SortKey& y) {
     if (x.group != y.group) return x.group < y.group;
     if (x.shape != y.shape) return x.shape < y.shape;
     if (x.depth != y.depth) return x.depth < y.depth;
@@ -247,7 +245,7 @@ void RenderQueue::BuildTransparent() {
   keys_.resize(transparentItems_.size());
   for (uint32_t i = 0; i < keys_.size(); ++i)
     keys_[i] = {0, 0, transparentItems_[i].command.depth, i};
-  SortKeys(lastTransparentOrder_, true, [](const SortKey& x, const SortKey& y) {
+  SortKeys(lastTransparentOrder_, [](const SortKey& x, const SortKey& y) {
     if (x.depth != y.depth) return x.depth > y.depth;
     return x.item < y.item;
   });
@@ -271,7 +269,7 @@ void RenderQueue::BuildShadows() {
     const ShadowItem& c = shadowItems_[i];
     keys_[i] = {static_cast<uint64_t>(c.kind), reinterpret_cast<uintptr_t>(c.mesh), 0, i};
   }
-  SortKeys(lastShadowOrder_, true, [](const SortKey& x, const SortKey& y) {
+  SortKeys(lastShadowOrder_, [](const SortKey& x, const SortKey& y) {
     if (x.group != y.group) return x.group < y.group;
     if (x.shape != y.shape) return x.shape < y.shape;
     return x.item < y.item;

@@ -116,7 +116,7 @@ class RenderQueue {
   std::vector<ShadowItem> shadowItems_;
   // Sorts keys_ by `less`, trying first the order the last build gave (see the definition).
   template <class Less>
-  void SortKeys(std::vector<uint32_t>& lastOrder, bool totalOrder, Less less);
+  void SortKeys(std::vector<uint32_t>& lastOrder, Less less);
 
   std::vector<SortKey> keys_, scratchKeys_;
   // Each list's items in the order the last build sorted them.
