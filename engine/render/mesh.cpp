@@ -18,12 +18,19 @@ Bounds Bounds::FromMinMax(const Vec3& lo, const Vec3& hi) {
 }
 
 Bounds Bounds::Transformed(const Mat4& m) const {
-  // The extents of a transformed box are the absolute matrix times the extents.
-  const Vec3 c = Vec3(m * Vec4(center, 1));
-  Vec3 e{0};
-  for (int col = 0; col < 3; ++col)
-    e += glm::abs(Vec3(m[col])) * extents[col];
-  return {c, e};
+  // The extents of a transformed box are the absolute matrix times the extents. Written out row
+  // by row (the renderer does this for every moving object each frame) and summed in the order
+  // GLM's matrix-vector product and the sum from zero use, so the box is the same to the last
+  // bit (the leading 0 + keeps a zero's sign as that sum has it).
+  const float x = center.x, y = center.y, z = center.z;
+  const float ex = extents.x, ey = extents.y, ez = extents.z;
+  Bounds out;
+  for (int r = 0; r < 3; ++r) {
+    out.center[r] = (m[0][r] * x + m[1][r] * y) + (m[2][r] * z + m[3][r]);
+    out.extents[r] =
+        ((0.0f + std::abs(m[0][r]) * ex) + std::abs(m[1][r]) * ey) + std::abs(m[2][r]) * ez;
+  }
+  return out;
 }
 
 void Mesh::ComputeBounds() {

@@ -78,6 +78,17 @@ class MeshRenderer : public Renderer {
 
   /// The static batch that draws this renderer, or nullptr when it is drawn on its own.
   StaticBatch* staticBatch() const { return batch_.get(); }
+  /// What the frame's planning last worked out from this renderer's placement, kept so that an
+  /// unmoved renderer is not measured again every frame. Owned by the renderer system.
+  struct PlacementCache {
+    uint32_t change = 0;  ///< the transform's changeCount() it was made from; 0 = never made
+    Bounds local;         ///< the mesh's own box it was made from
+    Bounds world;
+    bool mirrored = false;    ///< placed with a negative scale
+    uint64_t viewSerial = 0;  ///< the view volume `inView` was decided in; 0 = none
+    bool inView = false;
+  };
+  PlacementCache& placementCache() const { return placement_; }
   /// This renderer's part of its batch (see StaticBatch::members).
   uint32_t batchMember() const { return batchMember_; }
   /// Called by static batching: from now on `batch` draws this renderer.
@@ -92,6 +103,7 @@ class MeshRenderer : public Renderer {
   // The mesh `mesh` named when last looked up: the library never drops a mesh (a replaced one
   // is overwritten in place), so only a new name needs another lookup.
   mutable const Mesh* meshFound_ = nullptr;
+  mutable PlacementCache placement_;
   mutable std::string meshFoundName_;
 };
 

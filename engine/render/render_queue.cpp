@@ -27,16 +27,33 @@ Frustum Frustum::FromMatrix(const Mat4& m) {
     const float len = glm::length(Vec3(p));
     if (len > 0) p /= len;
   }
+  for (int i = 0; i < 8; ++i) {
+    const Vec4& p = f.planes[i < 6 ? i : 0];
+    f.lanes_.nx[i] = p.x;
+    f.lanes_.ny[i] = p.y;
+    f.lanes_.nz[i] = p.z;
+    f.lanes_.d[i] = p.w;
+    f.lanes_.ax[i] = std::abs(p.x);
+    f.lanes_.ay[i] = std::abs(p.y);
+    f.lanes_.az[i] = std::abs(p.z);
+  }
   return f;
 }
 
 bool Frustum::Intersects(const Bounds& box) const {
-  for (const Vec4& p : planes) {
-    const Vec3 n(p);
-    const float reach = glm::dot(glm::abs(n), box.extents);
-    if (glm::dot(n, box.center) + p.w + reach < 0) return false;
+  // Per plane: the centre's signed distance plus the box's reach towards the plane, summed in
+  // the order dot(n, c) + d + dot(|n|, e) so the answer is the same to the last bit as
+  // plane-by-plane vector code.
+  const Lanes& l = lanes_;
+  const float cx = box.center.x, cy = box.center.y, cz = box.center.z;
+  const float ex = box.extents.x, ey = box.extents.y, ez = box.extents.z;
+  int outside = 0;
+  for (int i = 0; i < 8; ++i) {
+    const float dist = l.nx[i] * cx + l.ny[i] * cy + l.nz[i] * cz;
+    const float reach = l.ax[i] * ex + l.ay[i] * ey + l.az[i] * ez;
+    outside |= (dist + l.d[i] + reach < 0) ? 1 : 0;
   }
-  return true;
+  return outside == 0;
 }
 
 // ---- Queue --------------------------------------------------------------------------------
@@ -46,6 +63,10 @@ void RenderQueue::Reserve(size_t items) {
   transparentItems_.reserve(items);
   shadowItems_.reserve(items);
   keys_.reserve(items);
+  scratchKeys_.reserve(items);
+  lastOpaqueOrder_.reserve(items);
+  lastTransparentOrder_.reserve(items);
+  lastShadowOrder_.reserve(items);
   opaque_.reserve(items);
   transparent_.reserve(items);
   shadows_.reserve(items);
@@ -64,12 +85,17 @@ void RenderQueue::Clear() {
 
 void RenderQueue::AddMesh(const Mesh& mesh, const Material& material, const Mat4& model,
                           const Color& color, float depth) {
+  AddMesh(mesh, material, model, color, depth, glm::determinant(glm::mat3(model)) < 0);
+}
+
+void RenderQueue::AddMesh(const Mesh& mesh, const Material& material, const Mat4& model,
+                          const Color& color, float depth, bool mirrored) {
   Item item;
   item.command.kind = DrawCommand::Kind::kMesh;
   item.command.mesh = &mesh;
   item.command.material = &material;
   item.command.depth = depth;
-  item.command.mirrored = glm::determinant(glm::mat3(model)) < 0;
+  item.command.mirrored = mirrored;
   item.instance.model = model;
   item.instance.color = {color.r * material.color.r, color.g * material.color.g,
                          color.b * material.color.b, color.a * material.color.a};
@@ -109,21 +135,13 @@ void RenderQueue::AddParticles(const ParticleSystem& particles, const Material& 
 }
 
 void RenderQueue::AddShadowCaster(const Mesh& mesh, const Mat4& model) {
-  Item item;
-  item.command.kind = DrawCommand::Kind::kMesh;
-  item.command.mesh = &mesh;
-  item.instance.model = model;
-  shadowItems_.push_back(item);
+  shadowItems_.push_back({DrawCommand::Kind::kMesh, 0, 0, &mesh, nullptr, model});
 }
 
 void RenderQueue::AddShadowBatchRun(const StaticBatch& batch, uint32_t firstIndex,
                                     uint32_t indexCount) {
-  Item item;
-  item.command.kind = DrawCommand::Kind::kBatch;
-  item.command.batch = &batch;
-  item.command.firstIndex = firstIndex;
-  item.command.indexCount = indexCount;
-  shadowItems_.push_back(item);
+  shadowItems_.push_back(
+      {DrawCommand::Kind::kBatch, firstIndex, indexCount, nullptr, &batch, Mat4(1)});
 }
 
 void RenderQueue::Build() {
@@ -146,10 +164,45 @@ uint32_t MaterialId(const DrawCommand& c) {
 
 }  // namespace
 
+template <class Less>
+void RenderQueue::SortKeys(std::vector<uint32_t>& lastOrder, Less less) {
+  // Frame to frame the same items mostly come out in the same order: starting from last frame's
+  // order, an insertion sort has little to move. `less` is a total order (every key names its
+  // item), so the result is the one sorting from scratch gives; when too much moves, the full
+  // sort takes over.
+  const size_t n = keys_.size();
+  bool sorted = false;
+  if (n > 1 && lastOrder.size() == n) {
+    scratchKeys_.resize(n);
+    for (size_t i = 0; i < n; ++i)
+      scratchKeys_[i] = keys_[lastOrder[i]];
+    size_t budget = 4 * n + 16;  // nearly sorted, or not worth it
+    sorted = true;
+    for (size_t i = 1; i < n && sorted; ++i) {
+      const SortKey k = scratchKeys_[i];
+      size_t j = i;
+      for (; j > 0 && less(k, scratchKeys_[j - 1]); --j) {
+        if (budget-- == 0) {
+          sorted = false;
+          break;
+        }
+        scratchKeys_[j] = scratchKeys_[j - 1];
+      }
+      scratchKeys_[j] = k;
+    }
+    if (sorted) keys_.swap(scratchKeys_);
+  }
+  if (!sorted) std::sort(keys_.begin(), keys_.end(), less);
+  lastOrder.resize(n);
+  for (size_t i = 0; i < n; ++i)
+    lastOrder[i] = keys_[i].item;
+}
+
 void RenderQueue::BuildOpaque() {
   // Group: same material and mesh next to each other, nearest first inside a group. Keys compare
   // kind, material, mesh, batch, mirrored, depth in that order (a mesh draw has no batch and a
-  // batch run no mesh, so one pointer stands for both).
+  // batch run no mesh, so one pointer stands for both), then the order the items were added in:
+  // with no two keys equal, every frame's order is the one and only sorted one.
   keys_.resize(opaqueItems_.size());
   for (uint32_t i = 0; i < keys_.size(); ++i) {
     const DrawCommand& c = opaqueItems_[i].command;
@@ -161,10 +214,11 @@ void RenderQueue::BuildOpaque() {
     k.depth = c.depth;
     k.item = i;
   }
-  std::sort(keys_.begin(), keys_.end(), [](const SortKey& x, const SortKey& y) {
+  SortKeys(lastOpaqueOrder_, [](const SortKey& x, const SortKey& y) {
     if (x.group != y.group) return x.group < y.group;
     if (x.shape != y.shape) return x.shape < y.shape;
-    return x.depth < y.depth;
+    if (x.depth != y.depth) return x.depth < y.depth;
+    return x.item < y.item;
   });
   for (const SortKey& k : keys_) {
     const Item& item = opaqueItems_[k.item];
@@ -191,7 +245,7 @@ void RenderQueue::BuildTransparent() {
   keys_.resize(transparentItems_.size());
   for (uint32_t i = 0; i < keys_.size(); ++i)
     keys_[i] = {0, 0, transparentItems_[i].command.depth, i};
-  std::sort(keys_.begin(), keys_.end(), [](const SortKey& x, const SortKey& y) {
+  SortKeys(lastTransparentOrder_, [](const SortKey& x, const SortKey& y) {
     if (x.depth != y.depth) return x.depth > y.depth;
     return x.item < y.item;
   });
@@ -212,27 +266,30 @@ void RenderQueue::BuildTransparent() {
 void RenderQueue::BuildShadows() {
   keys_.resize(shadowItems_.size());
   for (uint32_t i = 0; i < keys_.size(); ++i) {
-    const DrawCommand& c = shadowItems_[i].command;
+    const ShadowItem& c = shadowItems_[i];
     keys_[i] = {static_cast<uint64_t>(c.kind), reinterpret_cast<uintptr_t>(c.mesh), 0, i};
   }
-  std::sort(keys_.begin(), keys_.end(), [](const SortKey& x, const SortKey& y) {
+  SortKeys(lastShadowOrder_, [](const SortKey& x, const SortKey& y) {
     if (x.group != y.group) return x.group < y.group;
     if (x.shape != y.shape) return x.shape < y.shape;
     return x.item < y.item;
   });
   for (const SortKey& k : keys_) {
-    const Item& item = shadowItems_[k.item];
-    if (item.command.kind == DrawCommand::Kind::kMesh && !shadows_.empty() &&
-        shadows_.back().kind == DrawCommand::Kind::kMesh &&
-        shadows_.back().mesh == item.command.mesh) {
+    const ShadowItem& item = shadowItems_[k.item];
+    if (item.kind == DrawCommand::Kind::kMesh && !shadows_.empty() &&
+        shadows_.back().kind == DrawCommand::Kind::kMesh && shadows_.back().mesh == item.mesh) {
       ++shadows_.back().instanceCount;
     } else {
-      DrawCommand c = item.command;
+      DrawCommand& c = shadows_.emplace_back();
+      c.kind = item.kind;
+      c.mesh = item.mesh;
+      c.batch = item.batch;
+      c.firstIndex = item.firstIndex;
+      c.indexCount = item.indexCount;
       c.firstInstance = static_cast<uint32_t>(instances_.size());
       c.instanceCount = 1;
-      shadows_.push_back(c);
     }
-    instances_.push_back(item.instance);
+    instances_.push_back({item.model, Vec4(1)});
   }
 }
 

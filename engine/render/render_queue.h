@@ -51,6 +51,14 @@ struct Frustum {
   Vec4 planes[6];  ///< (normal, d), inside when dot(normal, p) + d >= 0
   static Frustum FromMatrix(const Mat4& viewProjection);
   bool Intersects(const Bounds& box) const;
+
+ private:
+  // The planes again, one array per component and the normals' absolute values beside, padded
+  // to 8 with copies of the first: the test of a box runs over all planes at once.
+  struct Lanes {
+    alignas(32) float nx[8], ny[8], nz[8], d[8], ax[8], ay[8], az[8];
+  };
+  Lanes lanes_{};
 };
 
 class RenderQueue {
@@ -60,6 +68,9 @@ class RenderQueue {
 
   void AddMesh(const Mesh& mesh, const Material& material, const Mat4& model, const Color& color,
                float depth);
+  /// The same, for a caller that knows whether `model` mirrors (a negative determinant).
+  void AddMesh(const Mesh& mesh, const Material& material, const Mat4& model, const Color& color,
+               float depth, bool mirrored);
   void AddBatchRun(const StaticBatch& batch, const Material& material, uint32_t firstIndex,
                    uint32_t indexCount, float depth);
   void AddTrail(const TrailRenderer& trail, const Material& material, float depth);
@@ -80,6 +91,14 @@ class RenderQueue {
     DrawCommand command;
     InstanceData instance;
   };
+  // A shadow caster needs no material, colour or depth: a smaller item to add and to copy.
+  struct ShadowItem {
+    DrawCommand::Kind kind = DrawCommand::Kind::kMesh;
+    uint32_t firstIndex = 0, indexCount = 0;
+    const Mesh* mesh = nullptr;
+    const StaticBatch* batch = nullptr;
+    Mat4 model{1};
+  };
   void BuildOpaque();
   void BuildTransparent();
   void BuildShadows();
@@ -93,8 +112,15 @@ class RenderQueue {
     uint32_t item = 0;
   };
 
-  std::vector<Item> opaqueItems_, transparentItems_, shadowItems_;
-  std::vector<SortKey> keys_;
+  std::vector<Item> opaqueItems_, transparentItems_;
+  std::vector<ShadowItem> shadowItems_;
+  // Sorts keys_ by `less`, trying first the order the last build gave (see the definition).
+  template <class Less>
+  void SortKeys(std::vector<uint32_t>& lastOrder, Less less);
+
+  std::vector<SortKey> keys_, scratchKeys_;
+  // Each list's items in the order the last build sorted them.
+  std::vector<uint32_t> lastOpaqueOrder_, lastTransparentOrder_, lastShadowOrder_;
   std::vector<DrawCommand> opaque_, transparent_, shadows_;
   std::vector<InstanceData> instances_;
 };

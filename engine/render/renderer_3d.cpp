@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <span>
 
@@ -64,6 +65,10 @@ Vec3 Rgb(const Color& c) {
 }
 Vec4 Rgba(const Color& c) {
   return {c.r, c.g, c.b, c.a};
+}
+
+bool SameBox(const Bounds& a, const Bounds& b) {
+  return a.center == b.center && a.extents == b.extents;
 }
 
 }  // namespace
@@ -331,6 +336,14 @@ void Renderer3D::SetEffectFog(int fogColor, int fogRange, BlendMode blend, const
 // ---- Planning -----------------------------------------------------------------------------
 
 void Renderer3D::Plan(World& world, const FrameView& view) {
+  // A view volume that differs in any bit from the last one gets a number never used before
+  // (by any renderer system), so a renderer's kept answer to "in view?" is never read for
+  // another view.
+  static uint64_t lastViewSerial = 0;
+  if (viewSerial_ == 0 || std::memcmp(&viewFrustum_, &view.frustum, sizeof(Frustum)) != 0) {
+    viewFrustum_ = view.frustum;
+    viewSerial_ = ++lastViewSerial;
+  }
   queue_.Clear();
   batches_.clear();
   light_ = nullptr;
@@ -375,14 +388,28 @@ void Renderer3D::PlanMesh(MeshRenderer& mr, const FrameView& view) {
   if (!mesh) return;
   if (mr.isStatic && staticBatching_) pendingStatic_.push_back(&mr);
   const Mat4& model = mr.transform().localToWorld();
+  // The world box and winding change only with the placement or the mesh's own box; whether
+  // the box is in view changes only with those or with the view.
+  MeshRenderer::PlacementCache& placed = mr.placementCache();
+  const uint32_t change = mr.transform().changeCount();
+  if (placed.change != change || !SameBox(placed.local, mesh->bounds)) {
+    placed.change = change;
+    placed.local = mesh->bounds;
+    placed.world = mesh->bounds.Transformed(model);
+    placed.mirrored = glm::determinant(glm::mat3(model)) < 0;
+    placed.viewSerial = 0;
+  }
   const Material& material = mr.resolvedMaterial().Resolve(materials_, mr.material.name);
   if (mr.castShadows && material.castShadows && !material.transparent())
     queue_.AddShadowCaster(*mesh, model);
-  const Bounds bounds = mesh->bounds.Transformed(model);
-  if (!view.frustum.Intersects(bounds)) return;
+  if (placed.viewSerial != viewSerial_) {
+    placed.inView = view.frustum.Intersects(placed.world);
+    placed.viewSerial = viewSerial_;
+  }
+  if (!placed.inView) return;
   mr.MarkVisible(view.worldFrame);
   queue_.AddMesh(*mesh, material, model, mr.color,
-                 glm::dot(bounds.center - view.position, view.forward));
+                 glm::dot(placed.world.center - view.position, view.forward), placed.mirrored);
 }
 
 void Renderer3D::PlanTrail(TrailRenderer& trail, const FrameView& view) {

@@ -144,6 +144,8 @@ class Renderer3D : public WorldSystem {
   std::vector<StaticBatch*> batches_;
   const Light* light_ = nullptr;  // the frame's light, found while planning
   int64_t frame_ = 0;
+  Frustum viewFrustum_{};    // the view volume of the last plan
+  uint64_t viewSerial_ = 0;  // its number; 0 before the first plan
   bool es_ = false;
   bool staticBatching_ = true;
   int shaderFailures_ = 0;

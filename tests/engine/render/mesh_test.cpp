@@ -1,5 +1,9 @@
 #include "engine/render/mesh.h"
 
+#include <cstring>
+
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <gtest/gtest.h>
 
 namespace cs {
@@ -47,6 +51,30 @@ TEST(Mesh, BoundsFollowTheTransform) {
   b.Encapsulate(Vec3(3, 0, 0));
   EXPECT_NEAR(b.max().x, 3, 1e-6);
   EXPECT_NEAR(b.min().x, -1, 1e-6);
+}
+
+TEST(Mesh, TransformedBoundsAreTheVectorFormulaToTheLastBit) {
+  // Culling and obstacle shapes rely on the box being exactly what the matrix-vector product
+  // gives (centre) and the absolute matrix times the extents (size); the sign of a zero too.
+  uint32_t seed = 99;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1 << 24) * 2 - 1;
+  };
+  for (int i = 0; i < 500; ++i) {
+    Mat4 m = glm::mat4_cast(QuatFromEuler({next() * 180, next() * 180, next() * 180}));
+    m = glm::scale(m, Vec3(next() * 3, i % 4 == 0 ? -0.0f : next() * 3, next() * 3));
+    m[3] = Vec4(next() * 50, next() * 50, next() * 50, 1);
+    const Bounds b{{next() * 5, next() * 5, next() * 5},
+                   i % 3 == 0 ? Vec3(-0.0f) : Vec3(next() + 1, next() + 1, next() + 1)};
+    const Vec3 center = Vec3(m * Vec4(b.center, 1));
+    Vec3 extents{0};
+    for (int col = 0; col < 3; ++col)
+      extents += glm::abs(Vec3(m[col])) * b.extents[col];
+    const Bounds w = b.Transformed(m);
+    ASSERT_EQ(std::memcmp(&w.center, &center, sizeof(Vec3)), 0) << i;
+    ASSERT_EQ(std::memcmp(&w.extents, &extents, sizeof(Vec3)), 0) << i;
+  }
 }
 
 }  // namespace

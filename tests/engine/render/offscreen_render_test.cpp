@@ -206,6 +206,85 @@ TEST(OffscreenRender, ARendererIsDrawnExactlyWhileItIsEnabledOnAnActiveObject) {
   }
 }
 
+TEST(OffscreenRender, WhatIsCulledFollowsTheObjectItsParentsTheCameraAndTheMesh) {
+  // The renderer keeps each renderer's world box and in-view answer between frames; every kind
+  // of change that moves the box or the view must be seen on the frame it happens.
+  CS_RUN_IN_GL_CHILD();
+  OPEN_GL_RIG(rig);
+  Camera* camera = rig.AddCamera({0, 0, -5}, {0, 0, 0}, {0, 0, 1, 1});
+  rig.AddMaterial("red", {1, 0, 0, 1}, Shading::kUnlit);
+  SceneObject* holder = rig.world->CreateObject("Holder");
+  MeshRenderer* box = rig.AddMesh("box", "red", {0, 0, 0}, Vec3(2));
+  box->object().SetParent(holder);
+  // A mesh that the library replaces in place (as a reload does): same address, other box.
+  auto wideBox = [](float width) {
+    Mesh m = primitives::Box();
+    m.name = "culling_test_wide";
+    m.bounds.extents.x = width;
+    return m;
+  };
+  MeshLibrary::Shared().Add(wideBox(0.5f));
+  Transform& t = box->transform();
+  struct Step {
+    const char* change;
+    std::function<void()> apply;
+    bool drawn;
+  };
+  const Step steps[] = {
+      {"as made", [] {}, true},
+      {"nothing changed", [] {}, true},
+      {"moved behind the camera",
+       [&] {
+         t.SetLocalPosition({0, 0, -20});
+       },
+       false},
+      {"moved back",
+       [&] {
+         t.SetLocalPosition({0, 0, 0});
+       },
+       true},
+      {"its parent moved far aside",
+       [&] {
+         holder->transform().SetPosition({60, 0, 0});
+       },
+       false},
+      {"its parent moved back",
+       [&] {
+         holder->transform().SetPosition({0, 0, 0});
+       },
+       true},
+      {"the camera turned away",
+       [&] {
+         camera->transform().SetEulerAngles({0, 180, 0});
+       },
+       false},
+      {"the camera turned back",
+       [&] {
+         camera->transform().SetEulerAngles({0, 0, 0});
+       },
+       true},
+      {"mirrored by a negative scale",
+       [&] {
+         t.SetLocalScale({-2, 2, 2});
+       },
+       true},
+      {"moved aside, just out of view",
+       [&] {
+         t.SetLocalPosition({9, 0, 0});
+       },
+       false},
+      {"another mesh with the same box", [&] { box->mesh.name = "culling_test_wide"; }, false},
+      {"that mesh's box grown where it stands", [&] { MeshLibrary::Shared().Add(wideBox(8)); },
+       true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.apply();
+    rig.Frame();
+    EXPECT_EQ(rig.renderer->stats().instances, step.drawn ? 1 : 0);
+  }
+}
+
 TEST(OffscreenRender, AMaterialShowsItsNewNameOrItsReplacementOnTheNextFrame) {
   CS_RUN_IN_GL_CHILD();
   OPEN_GL_RIG(rig);

@@ -145,6 +145,68 @@ TEST(RenderQueue, ClearStartsAFreshPlan) {
   EXPECT_TRUE(r.queue.instances().empty());
 }
 
+// Everything a build hands the drawing, flattened so that two plans compare with one EXPECT_EQ;
+// meshes and materials by their role in the rig, since two rigs hold them at other addresses.
+std::vector<float> Flatten(const Rig& r) {
+  std::vector<float> out;
+  const RenderQueue& q = r.queue;
+  for (auto list : {q.opaque(), q.transparent(), q.shadowCasters()}) {
+    out.push_back(-1);  // between the lists
+    for (const DrawCommand& c : list)
+      out.insert(out.end(),
+                 {c.mesh == &r.box ? 0.0f : 1.0f, c.material ? float(c.material->id) : -1.0f,
+                  float(c.firstInstance), float(c.instanceCount), c.depth, float(c.mirrored)});
+  }
+  for (const InstanceData& i : q.instances())
+    out.insert(out.end(), {i.model[3].x, i.model[3].z, i.model[0].x, i.color.a});
+  return out;
+}
+
+TEST(RenderQueue, AQueueBuiltFrameAfterFrameOrdersLikeOneBuiltAfresh) {
+  // A kept queue starts its sorts from the last frame's order; whatever the frames before, it
+  // must hand out exactly what a queue that never built before does.
+  struct Item {
+    int mesh, material;  // 0 box / 1 sphere; 0 red / 1 blue / 2 glass
+    float depth;
+    bool mirrored, shadow;
+  };
+  struct Frame {
+    const char* name;
+    std::vector<Item> items;
+  };
+  std::vector<Item> many;
+  for (int i = 0; i < 60; ++i)
+    many.push_back({i % 2, i % 3, float((i * 37) % 61), i % 7 == 0, i % 4 != 0});
+  std::vector<Item> nudged = many, reversed = many, tied = many,
+                    fewer(many.begin() + 5, many.end());
+  for (size_t i = 0; i < many.size(); ++i) {
+    nudged[i].depth += (i % 3 == 0 ? 1.5f : -0.5f);  // a few neighbours swap places
+    reversed[i].depth = 100.0f - many[i].depth;      // every order turned round
+    tied[i].depth = float(i / 10);                   // equal keys: the full sort decides
+  }
+  const std::vector<Frame> frames = {
+      {"first", many}, {"unchanged", many},  {"nudged", nudged},     {"reversed", reversed},
+      {"ties", tied},  {"ties again", tied}, {"fewer items", fewer}, {"back", many}};
+  Rig kept;
+  for (const Frame& f : frames) {
+    Rig fresh;
+    for (Rig* r : {&kept, &fresh}) {
+      const Mesh* meshes[] = {&r->box, &r->sphere};
+      const Material* materials[] = {&r->red, &r->blue, &r->glass};
+      r->queue.Clear();
+      for (size_t i = 0; i < f.items.size(); ++i) {
+        const Item& it = f.items[i];
+        Mat4 model = At({float(i), 0, it.depth});
+        if (it.mirrored) model = glm::scale(model, Vec3(-1, 1, 1));
+        r->queue.AddMesh(*meshes[it.mesh], *materials[it.material], model, Color{}, it.depth);
+        if (it.shadow) r->queue.AddShadowCaster(*meshes[it.mesh], model);
+      }
+      r->queue.Build();
+    }
+    EXPECT_EQ(Flatten(kept), Flatten(fresh)) << f.name;
+  }
+}
+
 TEST(Frustum, KeepsBoxesThatTouchTheViewAndDropsTheRest) {
   const Mat4 proj = glm::perspectiveLH_NO(glm::radians(60.0f), 1.0f, 0.5f, 100.0f);
   const Frustum f = Frustum::FromMatrix(proj);  // camera at the origin looking down +Z
@@ -164,6 +226,39 @@ TEST(Frustum, KeepsBoxesThatTouchTheViewAndDropsTheRest) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(f.Intersects(c.box), c.inside) << c.name;
+}
+
+TEST(Frustum, DecidesEveryBoxAsATestOfOnePlaneAtATimeDoes) {
+  // Boxes on and around the planes of a few views, including ones that just touch a plane.
+  const Mat4 views[] = {
+      glm::perspectiveLH_NO(glm::radians(60.0f), 0.5625f, 0.3f, 200.0f) *
+          glm::lookAtLH(Vec3(0, 4, -9), Vec3(0, 1, 6), Vec3(0, 1, 0)),
+      glm::orthoLH_NO(-10.0f, 10.0f, -6.0f, 6.0f, -20.0f, 20.0f) *
+          glm::lookAtLH(Vec3(3, 10, 2), Vec3(0, 0, 0), Vec3(0, 0, 1)),
+  };
+  for (const Mat4& vp : views) {
+    const Frustum f = Frustum::FromMatrix(vp);
+    int in = 0, out = 0;
+    uint32_t seed = 12345;
+    auto next = [&] {
+      seed = seed * 1664525u + 1013904223u;
+      return float(seed >> 8) / float(1 << 24);
+    };
+    for (int i = 0; i < 4000; ++i) {
+      const Bounds box{{next() * 60 - 30, next() * 40 - 20, next() * 240 - 20},
+                       {next() * 3, next() * 3, i % 5 == 0 ? 0.0f : next() * 3}};
+      bool expected = true;
+      for (const Vec4& p : f.planes) {
+        const Vec3 n(p);
+        if (glm::dot(n, box.center) + p.w + glm::dot(glm::abs(n), box.extents) < 0)
+          expected = false;
+      }
+      ASSERT_EQ(f.Intersects(box), expected) << "box " << i;
+      (expected ? in : out) += 1;
+    }
+    EXPECT_GT(in, 50);  // the boxes fall on both sides
+    EXPECT_GT(out, 50);
+  }
 }
 
 }  // namespace
