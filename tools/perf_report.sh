@@ -126,12 +126,16 @@ def busy_stage_instructions():
     d = scratch_dir("callgrind-busy")
     def per_frame(bench):
         out = os.path.join(d, bench + ".out")
+        # The measured loop runs on the main thread; the content loader's threads, done before
+        # it starts, would otherwise be added in whole (zeroing clears only the zeroing thread).
         text = run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
+                    "--separate-threads=yes",
                     "--zero-before=benchmark::State::StartKeepRunning()",
                     "--dump-before=benchmark::State::FinishKeepRunning()",
                     os.path.join(build, "bench", "game_bench"), f"--benchmark_filter=^{bench}/"])
         m = re.search(rf"^{bench}\S*\s+[\d.]+ \w+\s+[\d.]+ \w+\s+(\d+)", text, re.M)
-        total = parse_callgrind(out + ".1")[0] if os.path.exists(out + ".1") else None
+        part = out + ".1-01"  # the first dump, of the main thread
+        total = parse_callgrind(part)[0] if os.path.exists(part) else None
         if not m or not total:
             raise RuntimeError(f"callgrind recorded no measured loop of {bench}")
         return total / int(m.group(1))
