@@ -15,8 +15,8 @@ std::vector<World*>& LiveWorlds() {
 }  // namespace
 
 World::World(uint64_t seed) : random_(seed) {
-  updateList_.reserve(1024);
-  lateList_.reserve(1024);
+  updateList_.slots.reserve(1024);
+  lateList_.slots.reserve(1024);
   startQueue_.reserve(256);
   destroyQueue_.reserve(256);
   scratch_.reserve(1024);
@@ -195,26 +195,8 @@ void World::CollectGarbage() {
   // Freeing may run nothing of ours (destructors call no hooks), so a plain clear is safe.
   deadObjects_.clear();
 
-  if (updateHoles_ > 0) {
-    size_t out = 0;
-    for (Component* c : updateList_) {
-      if (!c) continue;
-      c->updateIndex_ = static_cast<int32_t>(out);
-      updateList_[out++] = c;
-    }
-    updateList_.resize(out);
-    updateHoles_ = 0;
-  }
-  if (lateHoles_ > 0) {
-    size_t out = 0;
-    for (Component* c : lateList_) {
-      if (!c) continue;
-      c->lateIndex_ = static_cast<int32_t>(out);
-      lateList_[out++] = c;
-    }
-    lateList_.resize(out);
-    lateHoles_ = 0;
-  }
+  updateList_.Compact();
+  lateList_.Compact();
 }
 
 void World::DestroyAll() {
@@ -317,27 +299,38 @@ void World::AddToUpdateList(Component& c) {
   // A call per frame to an empty hook adds up over hundreds of components: only those that
   // override a hook join its list.
   const uint8_t phases = c.updatePhases();
-  if ((phases & Component::kUpdatePhase) && c.updateIndex_ < 0) {
-    c.updateIndex_ = static_cast<int32_t>(updateList_.size());
-    updateList_.push_back(&c);
-  }
-  if ((phases & Component::kLateUpdatePhase) && c.lateIndex_ < 0) {
-    c.lateIndex_ = static_cast<int32_t>(lateList_.size());
-    lateList_.push_back(&c);
-  }
+  if (phases & Component::kUpdatePhase) updateList_.Add(c);
+  if (phases & Component::kLateUpdatePhase) lateList_.Add(c);
 }
 
 void World::RemoveFromUpdateList(Component& c) {
-  if (c.updateIndex_ >= 0) {
-    updateList_[static_cast<size_t>(c.updateIndex_)] = nullptr;
-    c.updateIndex_ = -1;
-    ++updateHoles_;
+  updateList_.Remove(c);
+  lateList_.Remove(c);
+}
+
+void World::HookList::Add(Component& c) {
+  if (c.*slotOf >= 0) return;
+  c.*slotOf = static_cast<int32_t>(slots.size());
+  slots.push_back(&c);
+}
+
+void World::HookList::Remove(Component& c) {
+  if (c.*slotOf < 0) return;
+  slots[static_cast<size_t>(c.*slotOf)] = nullptr;
+  c.*slotOf = -1;
+  ++holes;
+}
+
+void World::HookList::Compact() {
+  if (holes == 0) return;
+  size_t out = 0;
+  for (Component* c : slots) {
+    if (!c) continue;
+    c->*slotOf = static_cast<int32_t>(out);
+    slots[out++] = c;
   }
-  if (c.lateIndex_ >= 0) {
-    lateList_[static_cast<size_t>(c.lateIndex_)] = nullptr;
-    c.lateIndex_ = -1;
-    ++lateHoles_;
-  }
+  slots.resize(out);
+  holes = 0;
 }
 
 // ---- Frame loop ------------------------------------------------------------------------------
@@ -373,7 +366,7 @@ void World::RunUpdates(bool late) {
   Lock lock(*this);
   // By index, and only the entries there at the start: hooks may enable components (they join
   // from the next frame) or disable them (their slots read nullptr).
-  std::vector<Component*>& list = late ? lateList_ : updateList_;
+  std::vector<Component*>& list = (late ? lateList_ : updateList_).slots;
   const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];

@@ -141,9 +141,9 @@ class World {
   /// objects leave it alone.
   uint64_t hierarchyVersion() const { return hierarchyVersion_; }
   /// Number of components in the update list (benchmarks, tests).
-  size_t updateCount() const { return updateList_.size() - updateHoles_; }
+  size_t updateCount() const { return updateList_.count(); }
   /// Number of components in the late-update list (benchmarks, tests).
-  size_t lateUpdateCount() const { return lateList_.size() - lateHoles_; }
+  size_t lateUpdateCount() const { return lateList_.count(); }
 
  private:
   struct SystemEntry {
@@ -180,12 +180,21 @@ class World {
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::vector<SystemEntry> systems_;
 
-  // Each in the order components were enabled, with only the components that override that
-  // hook; holes are nullptr until compacted.
-  std::vector<Component*> updateList_;
-  size_t updateHoles_ = 0;
-  std::vector<Component*> lateList_;
-  size_t lateHoles_ = 0;
+  // The components one update hook is called on, in the order they were enabled, with only
+  // the components that override that hook; a leaver's slot is nullptr until compacted.
+  struct HookList {
+    explicit HookList(int32_t Component::*slotOf) : slotOf(slotOf) {}
+    void Add(Component& c);
+    void Remove(Component& c);
+    void Compact();
+    size_t count() const { return slots.size() - holes; }
+
+    std::vector<Component*> slots;
+    size_t holes = 0;
+    int32_t Component::*slotOf;  // the component's index in `slots`, -1 when not in it
+  };
+  HookList updateList_{&Component::updateIndex_};
+  HookList lateList_{&Component::lateIndex_};
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<SceneObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
