@@ -347,6 +347,8 @@ void Renderer3D::Plan(World& world, const FrameView& view) {
   queue_.Clear();
   batches_.clear();
   light_ = nullptr;
+  opaqueLowY_ = std::numeric_limits<float>::max();
+  opaqueHighY_ = std::numeric_limits<float>::lowest();
   // The enabled renderers and lights in the order a walk of the tree meets them: equal depths
   // keep the order they always had.
   for (const RenderRegistry::Entry& e : RenderRegistry::Of(world)) {
@@ -408,6 +410,7 @@ void Renderer3D::PlanMesh(MeshRenderer& mr, const FrameView& view) {
   }
   if (!placed.inView) return;
   mr.MarkVisible(view.worldFrame);
+  if (!material.transparent()) ReceiveShadowHeights(placed.world);
   queue_.AddMesh(*mesh, material, model, mr.color,
                  glm::dot(placed.world.center - view.position, view.forward), placed.mirrored);
 }
@@ -440,7 +443,10 @@ void Renderer3D::PlanBatches(const FrameView& view) {
     uint32_t runFirst = 0, runCount = 0;
     auto flush = [&] {
       if (runCount == 0) return;
-      if (inView) queue_.AddBatchRun(*batch, material, runFirst, runCount, depth);
+      if (inView) {
+        if (!material.transparent()) ReceiveShadowHeights(batch->bounds);
+        queue_.AddBatchRun(*batch, material, runFirst, runCount, depth);
+      }
       if (shadows) queue_.AddShadowBatchRun(*batch, runFirst, runCount);
       runCount = 0;
     };
@@ -456,6 +462,11 @@ void Renderer3D::PlanBatches(const FrameView& view) {
     }
     flush();
   }
+}
+
+void Renderer3D::ReceiveShadowHeights(const Bounds& b) {
+  opaqueLowY_ = std::min(opaqueLowY_, b.min().y);
+  opaqueHighY_ = std::max(opaqueHighY_, b.max().y);
 }
 
 const Material& Renderer3D::EffectMaterial(const Renderer& effect, const std::string& name) {
@@ -482,20 +493,9 @@ void Renderer3D::FitShadows(FrameView& view, const Camera& camera, const LightPa
   // Not fitted to the heights: both open, the whole slice.
   float lowY = std::numeric_limits<float>::lowest();
   float highY = std::numeric_limits<float>::max();
-  if (view.shadowFitToHeights) std::swap(lowY, highY);
-  auto receive = [&](const Bounds& b) {
-    lowY = std::min(lowY, b.min().y);
-    highY = std::max(highY, b.max().y);
-  };
-  const std::span<const InstanceData> instances = queue_.instances();
-  for (const DrawCommand& c : queue_.opaque()) {
-    if (!view.shadowFitToHeights) break;
-    if (c.kind == DrawCommand::Kind::kBatch) {
-      receive(c.batch->bounds);
-    } else if (c.kind == DrawCommand::Kind::kMesh) {
-      for (uint32_t i = 0; i < c.instanceCount; ++i)
-        receive(c.mesh->bounds.Transformed(instances[c.firstInstance + i].model));
-    }
+  if (view.shadowFitToHeights) {
+    lowY = opaqueLowY_;
+    highY = opaqueHighY_;
   }
   // The slice's corners within those heights, and where its edges cross them.
   Vec3 points[8 + 12 * 2];

@@ -116,6 +116,7 @@ class Renderer3D : public WorldSystem {
   void PlanTrail(TrailRenderer& trail, const FrameView& view);
   void PlanParticles(ParticleSystem& particles, const FrameView& view);
   void PlanBatches(const FrameView& view);
+  void ReceiveShadowHeights(const Bounds& worldBox);
   void FitShadows(FrameView& view, const Camera& camera, const LightParams& light) const;
   void SetFrameUniforms(const FrameView& view, const LightParams& light);
   void SetFog(FrameView& view, const Camera& camera);
@@ -146,6 +147,9 @@ class Renderer3D : public WorldSystem {
   int64_t frame_ = 0;
   Frustum viewFrustum_{};    // the view volume of the last plan
   uint64_t viewSerial_ = 0;  // its number; 0 before the first plan
+  // The lowest and highest points of the opaque boxes the plan queued (an empty range when none):
+  // the heights the shadows are fitted to, gathered from the world boxes planning already has.
+  float opaqueLowY_ = 0, opaqueHighY_ = 0;
   bool es_ = false;
   bool staticBatching_ = true;
   int shaderFailures_ = 0;

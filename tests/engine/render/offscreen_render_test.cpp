@@ -429,19 +429,24 @@ TEST(OffscreenRender, TheShadowMapCoversTheHeightsOfWhatIsInViewNotTheWholeViewV
   CS_RUN_IN_GL_CHILD();
   // Looking 45 degrees down at a floor from 8 m up, the sun straight above: the floor in view
   // runs about 30 m ahead and 35 m across, while the whole view volume to the shadow distance
-  // (40 m) would take a square of 78 m.
+  // (40 m) would take a square of 78 m. Only what is drawn opaque in view counts: a box 20 m
+  // below the floor deepens the fit when it is, and not when it is see-through or out of view.
+  enum class Deep { kNone, kOpaque, kStatic, kTransparent, kOutOfView };
   struct Case {
     const char* name;
     const char* tier;
-    bool deepBox;  // a box in view far below the floor
+    Deep deepBox;
     float shadowDistance;
     float wantAtLeast, wantAtMost;
   };
   const Case cases[] = {
-      {"the floor and a box on it", "High", false, 40, 25, 44},
-      {"a box 20 m below the floor deepens it", "High", true, 40, 45, 80},
-      {"a shorter shadow distance cuts the far floor", "High", false, 15, 10, 24},
-      {"the fit of before takes the whole view volume", "Fixed2048", false, 40, 78, 78},
+      {"the floor and a box on it", "High", Deep::kNone, 40, 25, 44},
+      {"a box 20 m below the floor deepens it", "High", Deep::kOpaque, 40, 45, 80},
+      {"so does one drawn in a static batch", "High", Deep::kStatic, 40, 45, 80},
+      {"a see-through one does not", "High", Deep::kTransparent, 40, 25, 44},
+      {"nor one behind the camera", "High", Deep::kOutOfView, 40, 25, 44},
+      {"a shorter shadow distance cuts the far floor", "High", Deep::kNone, 15, 10, 24},
+      {"the fit of before takes the whole view volume", "Fixed2048", Deep::kNone, 40, 78, 78},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -458,7 +463,24 @@ TEST(OffscreenRender, TheShadowMapCoversTheHeightsOfWhatIsInViewNotTheWholeViewV
     rig.AddMaterial("white", {1, 1, 1, 1}, Shading::kLit);
     rig.AddMesh("plane", "white", {0, 0, 0}, Vec3(8));
     rig.AddMesh("box", "white", {3, 2, 0});
-    if (c.deepBox) rig.AddMesh("box", "white", {0, -20, 20});
+    rig.AddMaterial("glass", {1, 1, 1, 0.5f}, Shading::kLit, BlendMode::kAlpha);
+    switch (c.deepBox) {
+      case Deep::kNone:
+        break;
+      case Deep::kOpaque:
+        rig.AddMesh("box", "white", {0, -20, 20});
+        break;
+      case Deep::kStatic:
+        rig.AddMesh("box", "white", {0, -20, 20})->isStatic = true;
+        break;
+      case Deep::kTransparent:
+        rig.AddMesh("box", "glass", {0, -20, 20});
+        break;
+      case Deep::kOutOfView:
+        rig.AddMesh("box", "white", {0, -20, -40});
+        break;
+    }
+    rig.Frame();  // static objects are batched from the second frame on
     const Image shot = rig.Frame();
     EXPECT_GE(rig.renderer->stats().shadowSpan, c.wantAtLeast);
     EXPECT_LE(rig.renderer->stats().shadowSpan, c.wantAtMost);
