@@ -230,15 +230,15 @@ void UiSystem::RecordNode(const RectTransform& rt) {
   UiLayoutInputs& in = inputs_;
   const SceneObject& o = rt.object();
   const Transform& t = o.transform();
-  in.Add(&o);
-  in.Add(t.localPosition());
-  in.Add(t.localToWorld());
+  // The object itself is recorded by its parent (or its canvas).
+  // The count covers this Transform and its ancestors; it is only kept once the matrix is read.
+  (void)t.localToWorld();
+  in.Add(t.changeCount());
   in.Add(rt.anchorMin);
   in.Add(rt.anchorMax);
   in.Add(rt.pivot);
   in.Add(rt.anchoredPosition);
   in.Add(rt.sizeDelta);
-  in.Add(rt.laidOut());
   in.Add(rt.canvasGroup());
   if (const CanvasGroup* group = rt.canvasGroup()) {
     in.Add(group->alpha);
@@ -273,11 +273,13 @@ void UiSystem::RecordNode(const RectTransform& rt) {
   for (size_t i = 0; i < o.childCount(); ++i) {
     const SceneObject* child = o.child(i);
     in.Add(child);
-    in.Add(child->activeInHierarchy());
+    const bool active = child->activeInHierarchy();
+    in.Add(active);
+    if (!active) continue;  // neither walked nor arranged: nothing else of it is read
     in.Add(child->destroyRequested());
     const auto* childRt = child->GetComponent<RectTransform>();
     in.Add(childRt);
-    if (childRt && child->activeInHierarchy()) RecordNode(*childRt);
+    if (childRt) RecordNode(*childRt);
   }
 }
 
