@@ -24,7 +24,9 @@
 //    touching. Click handlers run here, after every component's update of the frame.
 // 2. Layout and drawing: every enabled canvas, in sort order, walks its active subtree parent
 //    first: rectangles from anchors, Transforms written, graphics appended to the draw list.
-//    Changes made by click handlers show in this same frame.
+//    Changes made by click handlers show in this same frame. A frame in which nothing the layout
+//    reads changed (see layout_inputs.h for how that is told) keeps the previous frame's draw
+//    lists, hit list and rectangles instead.
 //
 // World-space canvases (Canvas::renderMode WorldSpace) are laid out in the same pass into a
 // draw list of their own, in canvas units, with the matrix that places each in the world; the
