@@ -14,6 +14,7 @@
 
 #include "engine/core/component.h"
 #include "engine/tween/color_tween_target.h"
+#include "engine/ui/layout_inputs.h"
 #include "engine/ui/ui_painter.h"
 #include "engine/ui/ui_rect.h"
 
@@ -49,6 +50,10 @@ class Graphic : public Component, public ColorTweenTarget {
 
   /// Appends this graphic's triangles for the frame.
   virtual void Paint(UiPaintContext& context) = 0;
+  /// Records every field Paint reads besides the context (see layout_inputs.h). `color` and
+  /// `raycastTarget` are recorded by the UI system. A type that does not override this is
+  /// drawn again every frame.
+  virtual void RecordLayoutInputs(UiLayoutInputs& inputs) const { inputs.MarkUnknown(); }
 
  protected:
   /// "color" and "raycastTarget", for the derived classes' DescribeFields.

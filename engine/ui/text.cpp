@@ -45,6 +45,20 @@ Font* Text::ResolvedFont(UiAssets& assets) {
   return font_;
 }
 
+void Text::RecordLayoutInputs(UiLayoutInputs& in) const {
+  in.AddString(text);
+  in.AddString(font);
+  in.Add(fontSize);
+  in.Add(alignment);
+  in.Add(horizontalOverflow);
+  in.Add(verticalOverflow);
+  in.Add(lineSpacing);
+  in.Add(outlineColor);
+  in.Add(outlineWidth);
+  in.Add(shadowColor);
+  in.Add(shadowOffset);
+}
+
 void Text::Paint(UiPaintContext& ctx) {
   Font* f = ResolvedFont(ctx.assets);
   if (!f) return;

@@ -51,6 +51,7 @@ class Text final : public Graphic {
   const TextLayoutResult& layoutResult() const { return layout_; }
 
   void Paint(UiPaintContext& context) override;
+  void RecordLayoutInputs(UiLayoutInputs& inputs) const override;
 
  private:
   Font* ResolvedFont(UiAssets& assets);

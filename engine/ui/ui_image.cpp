@@ -37,6 +37,17 @@ void UiImage::SetNativeSize() {
   rt.sizeDelta = s.size;
 }
 
+void UiImage::RecordLayoutInputs(UiLayoutInputs& in) const {
+  in.AddString(sprite.name);
+  in.Add(type);
+  in.Add(fillMethod);
+  in.Add(fillOrigin);
+  in.Add(fillAmount);
+  in.Add(fillClockwise);
+  in.Add(sliceBorder);
+  in.Add(sliceScale);
+}
+
 void UiImage::Paint(UiPaintContext& ctx) {
   const Color c = Multiply(color, ctx.tint);
   if (c.a <= 0.0f) return;  // still hit by touches, just nothing to see

@@ -54,6 +54,7 @@ class UiImage final : public Graphic {
   void SetNativeSize();
 
   void Paint(UiPaintContext& context) override;
+  void RecordLayoutInputs(UiLayoutInputs& inputs) const override;
 
  private:
   const UiSprite& ResolvedSprite(UiAssets& assets);

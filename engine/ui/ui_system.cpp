@@ -96,13 +96,18 @@ void UiSystem::SortCanvases() {
 
 void UiSystem::Layout() {
   const uint32_t growths = assets_.AtlasGrowths();
-  LayoutPass();
+  LayoutPass(false);
   // A font atlas grew while texts were drawn: the texts drawn before it have stale texture
   // coordinates. Drawing again is cheap (nothing is rebuilt) and rare (the atlas only grows).
-  if (assets_.AtlasGrowths() != growths) LayoutPass();
+  if (assets_.AtlasGrowths() != growths) LayoutPass(true);
 }
 
-void UiSystem::LayoutPass() {
+void UiSystem::LayoutPass(bool force) {
+  // Recorded before the pass, so that what the pass writes (Transforms, driven anchors) shows
+  // as a change once; the next frame then finds the UI as this pass left it.
+  const bool changed = InputsChanged();
+  if (!force && !changed && HitsAlive()) return;
+  ++layoutsRun_;
   painter_.Reset();
   worldPainter_.Reset();
   worldDrawList_.canvases.clear();
@@ -190,6 +195,98 @@ void UiSystem::LayoutNode(RectTransform& rt, Inherited state) {
     childRt->LayoutInParent(rt.rect());
     LayoutNode(*childRt, state);
   }
+}
+
+// ---- Change tracking ------------------------------------------------------------------------
+// Every value LayoutPass, LayoutNode and the components they call read, in walk order. Values
+// derived from recorded ones (a child's parent rect, a canvas's scale factor) need no entry.
+
+bool UiSystem::InputsChanged() {
+  UiLayoutInputs& in = inputs_;
+  in.Begin();
+  in.Add(world_.input().screenSize());
+  in.Add(safeArea_);
+  in.Add(assets_.AtlasGrowths());
+  in.Add(canvases_.size());
+  for (const Canvas* canvas : canvases_) {
+    in.Add(canvas);
+    in.Add(canvas->sortOrder);
+    in.Add(canvas->enableSequence());
+    const bool nested = IsNested(*canvas);
+    in.Add(nested);
+    if (nested) continue;
+    in.Add(canvas->renderMode);
+    in.Add(canvas->referenceResolution);
+    in.Add(canvas->screenMatchMode);
+    in.Add(canvas->matchWidthOrHeight);
+    const auto* rt = canvas->object().GetComponent<RectTransform>();
+    in.Add(rt);
+    if (rt) RecordNode(*rt);
+  }
+  return in.End();
+}
+
+void UiSystem::RecordNode(const RectTransform& rt) {
+  UiLayoutInputs& in = inputs_;
+  const SceneObject& o = rt.object();
+  const Transform& t = o.transform();
+  // The object itself is recorded by its parent (or its canvas).
+  // The count covers this Transform and its ancestors; it is only kept once the matrix is read.
+  (void)t.localToWorld();
+  in.Add(t.changeCount());
+  in.Add(rt.anchorMin);
+  in.Add(rt.anchorMax);
+  in.Add(rt.pivot);
+  in.Add(rt.anchoredPosition);
+  in.Add(rt.sizeDelta);
+  in.Add(rt.canvasGroup());
+  if (const CanvasGroup* group = rt.canvasGroup()) {
+    in.Add(group->alpha);
+    in.Add(group->interactable);
+    in.Add(group->blocksRaycasts);
+  }
+  in.Add(rt.button());
+  if (const Button* button = rt.button()) in.Add(button->currentTint());
+  in.Add(rt.graphic());
+  if (const Graphic* graphic = rt.graphic()) {
+    in.Add(graphic->color);
+    in.Add(graphic->raycastTarget);
+    graphic->RecordLayoutInputs(in);
+  }
+  in.Add(rt.layoutGroup());
+  if (const LayoutGroup* group = rt.layoutGroup()) {
+    in.Add(group->axis);
+    in.Add(group->spacing);
+    in.Add(group->padding);
+    in.Add(group->childAlignment);
+    in.Add(group->fitToChildren);
+  }
+  in.Add(rt.safeArea());
+  if (const SafeArea* area = rt.safeArea()) {
+    in.Add(area->top);
+    in.Add(area->bottom);
+    in.Add(area->left);
+    in.Add(area->right);
+  }
+  // Layout groups also look at the children the walk skips (inactive, being destroyed).
+  in.Add(o.childCount());
+  for (size_t i = 0; i < o.childCount(); ++i) {
+    const SceneObject* child = o.child(i);
+    in.Add(child);
+    const bool active = child->activeInHierarchy();
+    in.Add(active);
+    if (!active) continue;  // neither walked nor arranged: nothing else of it is read
+    in.Add(child->destroyRequested());
+    const auto* childRt = child->GetComponent<RectTransform>();
+    in.Add(childRt);
+    if (childRt) RecordNode(*childRt);
+  }
+}
+
+bool UiSystem::HitsAlive() const {
+  for (const HitTarget& h : hits_)
+    if (!h.graphic.get()) return false;
+  return true;
 }
 
 void UiSystem::WarnNotLaidOut(SceneObject& object) {

@@ -24,7 +24,9 @@
 //    touching. Click handlers run here, after every component's update of the frame.
 // 2. Layout and drawing: every enabled canvas, in sort order, walks its active subtree parent
 //    first: rectangles from anchors, Transforms written, graphics appended to the draw list.
-//    Changes made by click handlers show in this same frame.
+//    Changes made by click handlers show in this same frame. A frame in which nothing the layout
+//    reads changed (see layout_inputs.h for how that is told) keeps the previous frame's draw
+//    lists, hit list and rectangles instead.
 //
 // World-space canvases (Canvas::renderMode WorldSpace) are laid out in the same pass into a
 // draw list of their own, in canvas units, with the matrix that places each in the world; the
@@ -44,6 +46,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/ui/layout_inputs.h"
 #include "engine/ui/safe_area.h"
 #include "engine/ui/ui_assets.h"
 #include "engine/ui/ui_draw_list.h"
@@ -101,7 +104,12 @@ class UiSystem final : public WorldSystem {
   /// What the render phase does: buttons, then layout and the draw list.
   void Update();
   /// Layout and the draw list only (tests that need rectangles without running a frame).
+  /// When nothing the layout reads changed since the previous one, its results are kept.
   void Layout();
+  /// Makes the next Layout run whatever changed (for inputs it cannot see).
+  void InvalidateLayout() { inputs_.Invalidate(); }
+  /// How many layouts actually ran (the others found their inputs unchanged).
+  uint64_t layoutsRun() const { return layoutsRun_; }
 
   /// True when the pointer is over a raycast-target graphic. `pointerId`: a finger id that is
   /// held, or that was the primary touch released this frame; or kMousePointer. Unknown or
@@ -134,7 +142,12 @@ class UiSystem final : public WorldSystem {
   };
 
   void ProcessPointer();
-  void LayoutPass();
+  void LayoutPass(bool force);
+  // Records what a layout would read; true when it differs from the previous layout's.
+  bool InputsChanged();
+  void RecordNode(const RectTransform& rt);
+  // The latest layout's hit list still names live graphics.
+  bool HitsAlive() const;
   void SortCanvases();
   void LayoutCanvas(Canvas& canvas, Vec2 screen);
   void LayoutWorldCanvas(Canvas& canvas);
@@ -161,6 +174,8 @@ class UiSystem final : public WorldSystem {
   Ref<Button> pressed_;  // the button the primary touch went down on
   SafeAreaInsets safeArea_;
   std::vector<Ref<SceneObject>> warnedNoRect_;
+  UiLayoutInputs inputs_;
+  uint64_t layoutsRun_ = 0;
 };
 
 }  // namespace cs
