@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -87,14 +89,14 @@ class SceneObject : public HandleTarget {
   T* GetComponent() const {
     for (const auto& c : components_)
       if (!c->destroyRequested_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (T* t = As<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
     for (const auto& c : components_)
       if (!c->destroyRequested_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (T* t = As<T>(c.get())) out.push_back(t);
   }
   /// Depth first, this object first. Inactive objects are skipped unless `includeInactive`.
   template <class T>
@@ -124,6 +126,16 @@ class SceneObject : public HandleTarget {
  private:
   friend class World;
   SceneObject(World& world, std::string name);
+
+  // A final class has no subclasses, so comparing the exact type answers what a dynamic_cast
+  // would, for a fraction of its cost (the UI looks up its components on every frame).
+  template <class T>
+  static T* As(Component* c) {
+    if constexpr (std::is_final_v<T>)
+      return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+      return dynamic_cast<T*>(c);
+  }
 
   World& world_;
   Transform transform_{*this};
