@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -458,7 +459,13 @@ void NavigationAgent::Face(float dt) {
   const Vec2 flat(velocity_.x, velocity_.z);
   if (glm::dot(flat, flat) < 1e-4f) return;
   Transform& t = transform();
-  Vec3 euler = t.eulerAngles();
+  const Quat& rotation = t.rotation();
+  if (!facedKnown_ || std::memcmp(&rotation, &facedRotation_, sizeof(Quat)) != 0) {
+    facedRotation_ = rotation;
+    facedEuler_ = EulerFromQuat(rotation);
+    facedKnown_ = true;
+  }
+  Vec3 euler = facedEuler_;
   const float want = glm::degrees(std::atan2(flat.x, flat.y));
   const float turn = DeltaAngle(euler.y, want);
   if (std::abs(turn) < 1e-3f) return;

@@ -138,6 +138,13 @@ class NavigationAgent : public Component {
   Vec3 velocity_{0};
   float remaining_ = 0;
 
+  // Facing reads the rotation back as angles every frame, and on most frames the agent has not
+  // turned: the angles are a function of the rotation's bits alone, so the last ones are reused
+  // while those bits are the same.
+  Quat facedRotation_{1, 0, 0, 0};
+  Vec3 facedEuler_{0};
+  bool facedKnown_ = false;
+
   uint32_t lookedGeneration_ = 0;  // mesh generation and object position at the last failed look
   Vec3 lookedFrom_{0};
   bool lookedOnce_ = false;
