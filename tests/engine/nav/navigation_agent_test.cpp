@@ -1,5 +1,6 @@
 // Agents walking stage floors: arriving around obstacles, stopping, warping, following outside
-// moves, speed and slow motion, turning, and the cases where an agent cannot move.
+// moves, speed and slow motion, turning (also from a rotation set from outside), and the cases
+// where an agent cannot move.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,6 +166,27 @@ TEST(NavigationAgent, TurnsToFaceItsMotionAtAngularSpeed) {
     rig.Frames(90);
     EXPECT_NEAR(agent->object().transform().eulerAngles().y, c.yawAfterTwoSeconds, 1.0f);
   }
+}
+
+// Turned by something else (a knock-back, a tween) once it faces its motion: it turns back from
+// where it was put, at its angular speed, and keeps the tilt it was given.
+TEST(NavigationAgent, TurnsBackFromARotationSomethingElseGaveIt) {
+  NavRig rig;
+  ASSERT_TRUE(rig.Floor("Floor", {0, 0, 0}, 30, 12)->BuildNavMesh());
+  NavigationAgent* agent = rig.Agent("Runner", {-12, 0, 0});
+  agent->angularSpeed = 60;
+  agent->speed = 2;
+  agent->SetDestination({12, 0, 0});
+  rig.Frames(120);
+  Transform& t = agent->object().transform();
+  ASSERT_NEAR(t.eulerAngles().y, 90, 1.0f);
+
+  t.SetEulerAngles({10, 0, 0});
+  rig.Frames(30);
+  EXPECT_NEAR(t.eulerAngles().y, 30, 3.0f);
+  EXPECT_NEAR(t.eulerAngles().x, 10, 0.01f);
+  rig.Frames(60);
+  EXPECT_NEAR(t.eulerAngles().y, 90, 1.0f);
 }
 
 TEST(NavigationAgent, CarriesOnFromWhereSomethingElseMovedIt) {
