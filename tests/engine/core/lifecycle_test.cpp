@@ -1,5 +1,5 @@
 // Hook order of components under creation, activation and destruction, including changes made
-// from inside hooks.
+// from inside hooks; component lookups by class.
 #include <functional>
 #include <string>
 #include <vector>
@@ -252,6 +252,43 @@ TEST(Lifecycle, HookOrderForEachScenario) {
     s.run(f);
     EXPECT_EQ(f.journal, s.expected) << s.name;
   }
+}
+
+class Shape : public Component {
+ public:
+  CS_COMPONENT(Shape)
+};
+class Ring final : public Shape {
+ public:
+  CS_COMPONENT(Ring)
+};
+class Marker final : public Component {
+ public:
+  CS_COMPONENT(Marker)
+};
+
+// Lookups by a base, a final class and a class the object lacks, in components' order; the
+// final classes go by their exact type, the others by a cast.
+TEST(Lifecycle, LookupsFindComponentsByTheirClassOrABase) {
+  Fixture f;
+  SceneObject* a = f.Make("A");
+  auto* marker = a->AddComponent<Marker>();
+  auto* first = a->AddComponent<Ring>();
+  auto* second = a->AddComponent<Ring>();
+  EXPECT_EQ(a->GetComponent<Shape>(), first);
+  EXPECT_EQ(a->GetComponent<Ring>(), first);
+  EXPECT_EQ(a->GetComponent<const Ring>(), first);
+  EXPECT_EQ(a->GetComponent<Marker>(), marker);
+  EXPECT_EQ(a->GetComponent<Probe>(), nullptr);
+  EXPECT_EQ(f.Make("B")->GetComponent<Marker>(), nullptr);
+  std::vector<Ring*> rings;
+  a->GetComponents(rings);
+  EXPECT_EQ(rings, (std::vector<Ring*>{first, second}));
+
+  f.world.Destroy(first);
+  EXPECT_EQ(a->GetComponent<Ring>(), second) << "a pending destroy is skipped";
+  f.world.Destroy(marker);
+  EXPECT_EQ(a->GetComponent<Marker>(), nullptr);
 }
 
 TEST(Lifecycle, DestroyingAComponentRemovesItFromLookups) {
