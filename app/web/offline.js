@@ -2,7 +2,7 @@
 // its download of the build does not compete with the game's own), and handles a new build.
 //
 // A new build never replaces the code of a run: it installs and waits. While it waits the page
-// offers a restart (a small note at the bottom, shown on the main menu only, never over play;
+// offers a restart (a small note at the top, shown on the main menu only, never over play;
 // a tap dismisses it). The next start of the game, if it is the only page of the game open,
 // lets the new build take over before the game begins and loads again from it.
 (function () {
@@ -24,17 +24,18 @@
     }
   }
 
-  // The note: built here, so the page's markup stays as it is; kept clear of the home
-  // indicator and below the play area's reach by sitting at the very bottom.
+  // The note: built here, so the page's markup stays as it is. One line at the top, below the
+  // notch, where the main menu shows nothing (its buttons are at the bottom, its title lower).
   function offerRestart() {
     if (note || dismissed) return;
     note = document.createElement("div");
     note.id = "update";
     note.setAttribute("role", "status");
-    note.textContent = "A new version is ready: restart the game to play it.  ✕";
+    note.textContent = "New version ready: restart to play it  ✕";
     note.style.cssText =
-        "position: fixed; left: 50%; transform: translateX(-50%); max-width: 90%;" +
-        "bottom: calc(12px + env(safe-area-inset-bottom, 0px)); padding: 8px 14px;" +
+        "position: fixed; left: 0; right: 0; margin: 0 auto; width: max-content;" +
+        "max-width: calc(100% - 24px); top: calc(8px + env(safe-area-inset-top, 0px));" +
+        "padding: 6px 12px;" +
         "color: #ffffff; background: rgba(23, 28, 51, 0.92); border-radius: 10px;" +
         "font: 14px/1.3 system-ui, sans-serif; text-align: center; cursor: pointer;" +
         "touch-action: manipulation; z-index: 2;";
