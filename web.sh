@@ -48,6 +48,11 @@ cp "${objects}/app/curveshot.js" "${objects}/app/curveshot.wasm" app/web/index.h
 python3 /usr/share/emscripten/tools/file_packager.py "${staging}/curveshot.data" \
   --preload "${root}/content@/content" --js-output="${staging}/curveshot-data.js" \
   >&2
+# Installable and offline: the manifest and icons drawn from the game's own art, the page's
+# side of the service worker, and the worker with the list and hash of every file above (last).
+python3 tools/make_web_icons.py "${staging}"
+cp app/web/offline.js "${staging}/"
+python3 tools/make_web_worker.py app/web/sw.js "${staging}"
 rm -rf "${out}.old"
 if [[ -d "${out}" ]]; then mv "${out}" "${out}.old"; fi
 mv "${staging}" "${out}"

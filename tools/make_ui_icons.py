@@ -188,6 +188,11 @@ def rotated(shape_, cx, cy, degrees):
 
 
 def disc():
+    return layers(96, 96, disc_layers())
+
+
+def disc_layers():
+    """The shot icon's (inside, colour) layers on its 96 x 96 grid (the web app's icons too)."""
     # The thrown disc side on, in flight: a domed top over a flat rim, tilted up into its flight,
     # with speed streaks trailing behind it. Side on and streaked, it cannot pass for the coin
     # (a flat round face), which is what the shot counter's icon was mistaken for.
@@ -202,8 +207,8 @@ def disc():
                     cx, cy, tilt)
     band = rotated(minus(rim, ellipse(cx, cy + 1, 34, 6)), cx, cy, tilt)
     streaks = union(segment(6, 38, 20, 36, 6), segment(4, 54, 22, 52, 6), segment(10, 70, 22, 68, 6))
-    return layers(96, 96, [(streaks, GOLD_LIGHT), (outline, INK), (body, GOLD),
-                           (band, GOLD_DARK), (shine, GOLD_LIGHT)])
+    return [(streaks, GOLD_LIGHT), (outline, INK), (body, GOLD), (band, GOLD_DARK),
+            (shine, GOLD_LIGHT)]
 
 
 def switch_button(colour, glyph):

@@ -12,6 +12,10 @@ Serves the built page (and this folder's input scripts) on a free local port, th
     final trace state line with the desktop program's for the same script and window size, and
     reloads the page: the level saved by the won level is the one it starts at (IndexedDB);
   - a page hidden and then killed keeps what its pause saved, a page left what its quit saved;
+  - installs and plays offline: no installability error, the service worker caches the whole
+    build and controls the page after a reload, which then starts and plays with the server
+    gone; a new build waits (the running page keeps its code) and takes over at the next start,
+    with the saves kept;
   - and in every one, the browser's console shows no error line.
 Prints the time from page load to the first frame. Exits 77 (skipped) when the page has not
 been built (./web.sh --no-serve) or Chromium, its driver or Selenium are missing.
@@ -76,12 +80,27 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    # Installable and offline: a server stopped by stop() answers nothing, also on a connection
+    # the browser opened ahead of time (which the server accepted before it stopped).
+    def parse_request(self):
+        if getattr(self.server, "stopped", False):
+            self.close_connection = True
+            return False
+        return super().parse_request()
+
 
 def serve(site):
     server = http.server.ThreadingHTTPServer(
         ("127.0.0.1", 0), functools.partial(Handler, directory=site))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
+
+
+def stop(server):
+    """The server gone, as when the phone is offline."""
+    server.stopped = True
+    server.shutdown()
+    server.server_close()
 
 
 def wait_for(what, condition, timeout):
@@ -372,6 +391,93 @@ class BrowserTest(unittest.TestCase):
 
         page.open()  # no query: the saved level
         self.assertEqual(page.state()["levelIndex"], 1)
+        self.assertNoConsoleErrors()
+
+    # --- Installable and offline: the manifest, the service worker, a new build ---------------
+
+    def offline_state(self, page):
+        return page.js("""
+            return navigator.serviceWorker.getRegistration().then(r => ({
+                active: r && r.active ? r.active.state : null, waiting: !!(r && r.waiting),
+                controlled: !!navigator.serviceWorker.controller}))""")
+
+    def cached_files(self, page):
+        """The files in the game's caches, by cache, as paths on the site."""
+        return page.js("""
+            return caches.keys().then(names => Promise.all(names.map(name =>
+                caches.open(name).then(c => c.keys()).then(requests => [name,
+                    requests.map(r => new URL(r.url).pathname.slice(1)).sort()]))))""")
+
+    def wait_until_cached(self, page):
+        wait_for("the worker to cache the build",
+                 lambda: self.offline_state(page)["active"] == "activated", 120)
+
+    def test_installs_and_plays_with_the_server_gone(self):
+        self.page.close()
+        page = self.page = Page(self.page.base_url, 360, 640, scale=2, touch=True)
+        page.open()
+        errors = page.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
+        self.assertEqual(errors["installabilityErrors"], [])
+        self.wait_until_cached(page)
+        # The whole build but the worker itself and the server's precompressed copies.
+        build = sorted(os.path.relpath(os.path.join(d, n), ARGS.site)
+                       for d, _, names in os.walk(ARGS.site) for n in names
+                       if n != "sw.js" and not n.endswith((".gz", ".br")))
+        caches = self.cached_files(page)
+        self.assertEqual([files for _, files in caches], [build])
+        page.open()
+        self.assertTrue(self.offline_state(page)["controlled"])
+
+        stop(self.server)
+        page.open("?level=0")  # with a query: still the cached page
+        page.tap(0.5, 0.45)
+        page.wait_state("the level to start", lambda s: s["hud"] != "MAIN_MENU", 120)
+        self.assertNoConsoleErrors()
+
+    def test_a_new_build_waits_for_the_next_start_and_the_saves_survive_it(self):
+        # A copy of the build, served as the site, to change as a new build would.
+        scratch = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, scratch)
+        site = os.path.join(scratch, "web")
+        shutil.copytree(ARGS.site, site)
+        stop(self.server)
+        self.server = serve(site)
+        page = self.page
+        page.base_url = "http://127.0.0.1:%d" % self.server.server_address[1]
+        page.open("?level=3")
+        self.wait_until_cached(page)
+        page.open()  # leaving saved level 4 as the one to start at
+        self.assertEqual(page.state()["levelIndex"], 3)
+        self.assertTrue(self.offline_state(page)["controlled"])
+        page.js("window.runningBuild = 'first'")
+
+        # The new build: a changed page, and web.sh's last step writing the worker again.
+        with open(os.path.join(site, "index.html")) as f:
+            html = f.read()
+        with open(os.path.join(site, "index.html"), "w") as f:
+            f.write(html.replace("</body>", "<!-- the next build -->\n</body>"))
+        subprocess.run([sys.executable, os.path.join(HERE, "..", "..", "tools", "make_web_worker.py"),
+                        os.path.join(site, "sw.js"), site], check=True)
+        page.js("return navigator.serviceWorker.getRegistration().then(r => r.update())")
+        wait_for("the new build to install and wait", lambda: self.offline_state(page)["waiting"],
+                 60)
+        # The running game keeps its page, its code and its build's cache, and offers a restart.
+        self.assertEqual(page.js("return [window.runningBuild, "
+                                 "document.body.innerHTML.includes('the next build')]"),
+                         ["first", False])
+        self.assertEqual(len(self.cached_files(page)), 2)
+        wait_for("the note offering a restart",
+                 lambda: page.js("const n = document.getElementById('update');"
+                                 "return n !== null && !n.hidden"), 5)
+
+        page.open()  # the next start: the new build takes over before the game begins
+        wait_for("the next start to run the new build",
+                 lambda: page.js("return document.body.innerHTML.includes('the next build') && "
+                                 "!!window.curveshot && curveshot.firstFrame !== null"), 120)
+        self.assertEqual(self.offline_state(page),
+                         {"active": "activated", "waiting": False, "controlled": True})
+        self.assertEqual(len(self.cached_files(page)), 1)  # the older build's cache is gone
+        self.assertEqual(page.state()["levelIndex"], 3)
         self.assertNoConsoleErrors()
 
 
