@@ -1,6 +1,7 @@
 #include "engine/render/mesh_renderer.h"
 
 #include "engine/core/log.h"
+#include "engine/core/same_text.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/render/static_batching.h"
@@ -25,7 +26,7 @@ bool Renderer::isVisible() const {
 }
 
 const Mesh* MeshRenderer::resolvedMesh() const {
-  if (meshFound_ && mesh.name == meshFoundName_) return meshFound_;
+  if (meshFound_ && SameText(mesh.name, meshFoundName_)) return meshFound_;
   meshFound_ = MeshLibrary::Shared().Find(mesh.name);
   if (meshFound_) meshFoundName_ = mesh.name;
   return meshFound_;
