@@ -62,9 +62,7 @@ void RenderQueue::Reserve(size_t items) {
   opaqueItems_.reserve(items);
   transparentItems_.reserve(items);
   shadowItems_.reserve(items);
-  opaqueKeys_.reserve(items);
-  transparentKeys_.reserve(items);
-  shadowKeys_.reserve(items);
+  keys_.reserve(items);
   scratchKeys_.reserve(items);
   lastOpaqueOrder_.reserve(items);
   lastTransparentOrder_.reserve(items);
@@ -79,9 +77,6 @@ void RenderQueue::Clear() {
   opaqueItems_.clear();
   transparentItems_.clear();
   shadowItems_.clear();
-  opaqueKeys_.clear();
-  transparentKeys_.clear();
-  shadowKeys_.clear();
   opaque_.clear();
   transparent_.clear();
   shadows_.clear();
@@ -95,72 +90,58 @@ void RenderQueue::AddMesh(const Mesh& mesh, const Material& material, const Mat4
 
 void RenderQueue::AddMesh(const Mesh& mesh, const Material& material, const Mat4& model,
                           const Color& color, float depth, bool mirrored) {
-  Item& item = Push(material.transparent(), DrawCommand::Kind::kMesh, material, depth,
-                    reinterpret_cast<uintptr_t>(&mesh) | (mirrored ? 1u : 0u));
+  Item item;
+  item.command.kind = DrawCommand::Kind::kMesh;
   item.command.mesh = &mesh;
+  item.command.material = &material;
+  item.command.depth = depth;
   item.command.mirrored = mirrored;
   item.instance.model = model;
   item.instance.color = {color.r * material.color.r, color.g * material.color.g,
                          color.b * material.color.b, color.a * material.color.a};
+  (material.transparent() ? transparentItems_ : opaqueItems_).push_back(item);
 }
 
 void RenderQueue::AddBatchRun(const StaticBatch& batch, const Material& material,
                               uint32_t firstIndex, uint32_t indexCount, float depth) {
-  Item& item = Push(material.transparent(), DrawCommand::Kind::kBatch, material, depth,
-                    reinterpret_cast<uintptr_t>(&batch));
+  Item item;
+  item.command.kind = DrawCommand::Kind::kBatch;
   item.command.batch = &batch;
+  item.command.material = &material;
   item.command.firstIndex = firstIndex;
   item.command.indexCount = indexCount;
+  item.command.depth = depth;
   item.instance.color = {material.color.r, material.color.g, material.color.b, material.color.a};
+  (material.transparent() ? transparentItems_ : opaqueItems_).push_back(item);
 }
 
 void RenderQueue::AddTrail(const TrailRenderer& trail, const Material& material, float depth) {
-  Item& item = Push(true, DrawCommand::Kind::kTrail, material, depth, 0);
+  Item item;
+  item.command.kind = DrawCommand::Kind::kTrail;
   item.command.trail = &trail;
+  item.command.material = &material;
+  item.command.depth = depth;
+  transparentItems_.push_back(item);
 }
 
 void RenderQueue::AddParticles(const ParticleSystem& particles, const Material& material,
                                float depth) {
-  Item& item = Push(true, DrawCommand::Kind::kParticles, material, depth, 0);
+  Item item;
+  item.command.kind = DrawCommand::Kind::kParticles;
   item.command.particles = &particles;
+  item.command.material = &material;
+  item.command.depth = depth;
+  transparentItems_.push_back(item);
 }
 
 void RenderQueue::AddShadowCaster(const Mesh& mesh, const Mat4& model) {
-  shadowKeys_.push_back({static_cast<uint64_t>(DrawCommand::Kind::kMesh),
-                         reinterpret_cast<uintptr_t>(&mesh), 0,
-                         static_cast<uint32_t>(shadowItems_.size())});
-  ShadowItem& item = shadowItems_.emplace_back();
-  item.mesh = &mesh;
-  item.model = model;
+  shadowItems_.push_back({DrawCommand::Kind::kMesh, 0, 0, &mesh, nullptr, model});
 }
 
 void RenderQueue::AddShadowBatchRun(const StaticBatch& batch, uint32_t firstIndex,
                                     uint32_t indexCount) {
-  shadowKeys_.push_back({static_cast<uint64_t>(DrawCommand::Kind::kBatch), 0, 0,
-                         static_cast<uint32_t>(shadowItems_.size())});
-  ShadowItem& item = shadowItems_.emplace_back();
-  item.kind = DrawCommand::Kind::kBatch;
-  item.firstIndex = firstIndex;
-  item.indexCount = indexCount;
-  item.batch = &batch;
-}
-
-RenderQueue::Item& RenderQueue::Push(bool transparent, DrawCommand::Kind kind,
-                                     const Material& material, float depth, uintptr_t shape) {
-  // The item is made where it stays, and its sort key beside it now rather than read back
-  // from the item when building.
-  std::vector<Item>& items = transparent ? transparentItems_ : opaqueItems_;
-  const auto index = static_cast<uint32_t>(items.size());
-  if (transparent) {
-    transparentKeys_.push_back({0, 0, depth, index});
-  } else {
-    opaqueKeys_.push_back({static_cast<uint64_t>(kind) << 32 | material.id, shape, depth, index});
-  }
-  Item& item = items.emplace_back();
-  item.command.kind = kind;
-  item.command.material = &material;
-  item.command.depth = depth;
-  return item;
+  shadowItems_.push_back(
+      {DrawCommand::Kind::kBatch, firstIndex, indexCount, nullptr, &batch, Mat4(1)});
 }
 
 void RenderQueue::Build() {
@@ -177,21 +158,24 @@ bool SameDraw(const DrawCommand& a, const DrawCommand& b) {
          a.mesh == b.mesh && a.material == b.material && a.mirrored == b.mirrored;
 }
 
+uint32_t MaterialId(const DrawCommand& c) {
+  return c.material ? c.material->id : 0;
+}
+
 }  // namespace
 
 template <class Less>
-void RenderQueue::SortKeys(std::vector<SortKey>& keys, std::vector<uint32_t>& lastOrder,
-                           Less less) {
+void RenderQueue::SortKeys(std::vector<uint32_t>& lastOrder, Less less) {
   // Frame to frame the same items mostly come out in the same order: starting from last frame's
   // order, an insertion sort has little to move. `less` is a total order (every key names its
   // item), so the result is the one sorting from scratch gives; when too much moves, the full
   // sort takes over.
-  const size_t n = keys.size();
+  const size_t n = keys_.size();
   bool sorted = false;
   if (n > 1 && lastOrder.size() == n) {
     scratchKeys_.resize(n);
     for (size_t i = 0; i < n; ++i)
-      scratchKeys_[i] = keys[lastOrder[i]];
+      scratchKeys_[i] = keys_[lastOrder[i]];
     size_t budget = 4 * n + 16;  // nearly sorted, or not worth it
     sorted = true;
     for (size_t i = 1; i < n && sorted; ++i) {
@@ -206,12 +190,12 @@ void RenderQueue::SortKeys(std::vector<SortKey>& keys, std::vector<uint32_t>& la
       }
       scratchKeys_[j] = k;
     }
-    if (sorted) keys.swap(scratchKeys_);
+    if (sorted) keys_.swap(scratchKeys_);
   }
-  if (!sorted) std::sort(keys.begin(), keys.end(), less);
+  if (!sorted) std::sort(keys_.begin(), keys_.end(), less);
   lastOrder.resize(n);
   for (size_t i = 0; i < n; ++i)
-    lastOrder[i] = keys[i].item;
+    lastOrder[i] = keys_[i].item;
 }
 
 void RenderQueue::BuildOpaque() {
@@ -219,14 +203,24 @@ void RenderQueue::BuildOpaque() {
   // kind, material, mesh, batch, mirrored, depth in that order (a mesh draw has no batch and a
   // batch run no mesh, so one pointer stands for both), then the order the items were added in:
   // with no two keys equal, every frame's order is the one and only sorted one.
-  // (The keys were made as the items were added, in Push.)
-  SortKeys(opaqueKeys_, lastOpaqueOrder_, [](const SortKey& x, const SortKey& y) {
+  keys_.resize(opaqueItems_.size());
+  for (uint32_t i = 0; i < keys_.size(); ++i) {
+    const DrawCommand& c = opaqueItems_[i].command;
+    SortKey& k = keys_[i];
+    k.group = static_cast<uint64_t>(c.kind) << 32 | MaterialId(c);
+    k.shape = c.kind == DrawCommand::Kind::kMesh
+                  ? reinterpret_cast<uintptr_t>(c.mesh) | (c.mirrored ? 1u : 0u)
+                  : reinterpret_cast<uintptr_t>(c.batch);
+    k.depth = c.depth;
+    k.item = i;
+  }
+  SortKeys(lastOpaqueOrder_, [](const SortKey& x, const SortKey& y) {
     if (x.group != y.group) return x.group < y.group;
     if (x.shape != y.shape) return x.shape < y.shape;
     if (x.depth != y.depth) return x.depth < y.depth;
     return x.item < y.item;
   });
-  for (const SortKey& k : opaqueKeys_) {
+  for (const SortKey& k : keys_) {
     const Item& item = opaqueItems_[k.item];
     if (item.command.kind == DrawCommand::Kind::kMesh && !opaque_.empty() &&
         SameDraw(opaque_.back(), item.command)) {
@@ -248,11 +242,14 @@ void RenderQueue::BuildOpaque() {
 }
 
 void RenderQueue::BuildTransparent() {
-  SortKeys(transparentKeys_, lastTransparentOrder_, [](const SortKey& x, const SortKey& y) {
+  keys_.resize(transparentItems_.size());
+  for (uint32_t i = 0; i < keys_.size(); ++i)
+    keys_[i] = {0, 0, transparentItems_[i].command.depth, i};
+  SortKeys(lastTransparentOrder_, [](const SortKey& x, const SortKey& y) {
     if (x.depth != y.depth) return x.depth > y.depth;
     return x.item < y.item;
   });
-  for (const SortKey& k : transparentKeys_) {
+  for (const SortKey& k : keys_) {
     const Item& item = transparentItems_[k.item];
     if (!transparent_.empty() && SameDraw(transparent_.back(), item.command)) {
       ++transparent_.back().instanceCount;
@@ -267,12 +264,17 @@ void RenderQueue::BuildTransparent() {
 }
 
 void RenderQueue::BuildShadows() {
-  SortKeys(shadowKeys_, lastShadowOrder_, [](const SortKey& x, const SortKey& y) {
+  keys_.resize(shadowItems_.size());
+  for (uint32_t i = 0; i < keys_.size(); ++i) {
+    const ShadowItem& c = shadowItems_[i];
+    keys_[i] = {static_cast<uint64_t>(c.kind), reinterpret_cast<uintptr_t>(c.mesh), 0, i};
+  }
+  SortKeys(lastShadowOrder_, [](const SortKey& x, const SortKey& y) {
     if (x.group != y.group) return x.group < y.group;
     if (x.shape != y.shape) return x.shape < y.shape;
     return x.item < y.item;
   });
-  for (const SortKey& k : shadowKeys_) {
+  for (const SortKey& k : keys_) {
     const ShadowItem& item = shadowItems_[k.item];
     if (item.kind == DrawCommand::Kind::kMesh && !shadows_.empty() &&
         shadows_.back().kind == DrawCommand::Kind::kMesh && shadows_.back().mesh == item.mesh) {

@@ -114,17 +114,11 @@ class RenderQueue {
 
   std::vector<Item> opaqueItems_, transparentItems_;
   std::vector<ShadowItem> shadowItems_;
-  // Sorts `keys` by `less`, trying first the order the last build gave (see the definition).
+  // Sorts keys_ by `less`, trying first the order the last build gave (see the definition).
   template <class Less>
-  void SortKeys(std::vector<SortKey>& keys, std::vector<uint32_t>& lastOrder, Less less);
-  // A mesh, batch, trail or particle item added to the opaque or the transparent list, with its
-  // key; the caller fills in the rest.
-  Item& Push(bool transparent, DrawCommand::Kind kind, const Material& material, float depth,
-             uintptr_t shape);
+  void SortKeys(std::vector<uint32_t>& lastOrder, Less less);
 
-  // One key per item of each list, in the order added; scratchKeys_ is where a sort from last
-  // frame's order works (it swaps with the list's keys: all of them are reserved alike).
-  std::vector<SortKey> opaqueKeys_, transparentKeys_, shadowKeys_, scratchKeys_;
+  std::vector<SortKey> keys_, scratchKeys_;
   // Each list's items in the order the last build sorted them.
   std::vector<uint32_t> lastOpaqueOrder_, lastTransparentOrder_, lastShadowOrder_;
   std::vector<DrawCommand> opaque_, transparent_, shadows_;
