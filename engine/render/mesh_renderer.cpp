@@ -1,7 +1,6 @@
 #include "engine/render/mesh_renderer.h"
 
 #include "engine/core/log.h"
-#include "engine/core/same_text.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/render/static_batching.h"
@@ -25,8 +24,7 @@ bool Renderer::isVisible() const {
   return visibleFrame_ >= 0 && visibleFrame_ + 1 >= world().time().frameCount();
 }
 
-const Mesh* MeshRenderer::resolvedMesh() const {
-  if (meshFound_ && SameText(mesh.name, meshFoundName_)) return meshFound_;
+const Mesh* MeshRenderer::FindMesh() const {
   meshFound_ = MeshLibrary::Shared().Find(mesh.name);
   if (meshFound_) meshFoundName_ = mesh.name;
   return meshFound_;
