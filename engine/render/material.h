@@ -22,6 +22,7 @@
 
 #include "engine/asset/image.h"
 #include "engine/core/math.h"
+#include "engine/core/same_text.h"
 
 namespace cs {
 
@@ -79,13 +80,13 @@ class MaterialLibrary {
 };
 
 /// A material name resolved once: Resolve looks the name up again only when it or the library
-/// changes, so a renderer that draws every frame pays one string comparison for it. What it
+/// changes, so a renderer that draws every frame pays one short comparison for it. What it
 /// hands out stays valid while its library lives: a library never drops a material, and Add
 /// overwrites one in place (a changed colour or texture shows at once).
 class ResolvedMaterial {
  public:
   const Material& Resolve(MaterialLibrary& library, const std::string& name) {
-    if (material_ && serial_ == library.serial() && name == name_) return *material_;
+    if (material_ && serial_ == library.serial() && SameText(name, name_)) return *material_;
     return Rebind(library, name);
   }
 

@@ -24,8 +24,7 @@ bool Renderer::isVisible() const {
   return visibleFrame_ >= 0 && visibleFrame_ + 1 >= world().time().frameCount();
 }
 
-const Mesh* MeshRenderer::resolvedMesh() const {
-  if (meshFound_ && mesh.name == meshFoundName_) return meshFound_;
+const Mesh* MeshRenderer::FindMesh() const {
   meshFound_ = MeshLibrary::Shared().Find(mesh.name);
   if (meshFound_) meshFoundName_ = mesh.name;
   return meshFound_;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/same_text.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_registry.h"
@@ -73,7 +74,11 @@ class MeshRenderer : public Renderer {
 
   /// The mesh named by `mesh`, or nullptr (an unknown name is reported once when created).
   /// Looked up again only when the name changes (or while it names no known mesh).
-  const Mesh* resolvedMesh() const;
+  const Mesh* resolvedMesh() const {
+    // Inline: the renderer asks for every mesh every frame, and the name seldom changes.
+    if (meshFound_ && SameText(mesh.name, meshFoundName_)) return meshFound_;
+    return FindMesh();
+  }
   Bounds worldBounds() const override;
 
   /// The static batch that draws this renderer, or nullptr when it is drawn on its own.
@@ -105,6 +110,7 @@ class MeshRenderer : public Renderer {
   mutable const Mesh* meshFound_ = nullptr;
   mutable PlacementCache placement_;
   mutable std::string meshFoundName_;
+  const Mesh* FindMesh() const;  // looks `mesh` up and keeps what it found
 };
 
 }  // namespace cs
