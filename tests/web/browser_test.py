@@ -495,7 +495,7 @@ class PhoneMannersTest(unittest.TestCase):
         self.assertAlmostEqual(wait_for("the HUD's bar", bar, 30), moved, delta=0.005)
         self.assertEqual(page.console_errors(), [])
 
-    def test_the_screen_is_kept_awake_during_play_and_let_go_when_the_page_is_hidden(self):
+    def test_the_screen_is_kept_awake_in_play_and_let_go_while_the_page_is_hidden(self):
         page = self.page = phone(self.base_url, RECORD_WAKE_LOCK)
         locks = lambda: page.js("return window.wakeLocks")
         page.open(BY_HAND)
