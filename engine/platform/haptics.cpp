@@ -13,11 +13,14 @@ namespace {
 
 #ifdef __EMSCRIPTEN__
 // SDL has no haptic driver in a browser; the page's own vibration is the phone's vibrator. A
-// browser without one (a desktop's, Safari) has no navigator.vibrate, and one that refuses (no
-// touch on the page yet) answers false: either way the game goes on the same.
+// browser without one (a desktop's, Safari) has no navigator.vibrate. Before the page's first
+// touch a browser refuses to vibrate, with an error line on the console for each try, so a page
+// never touched (a scripted run) does not ask.
 // clang-format off
 EM_JS(void, VibratePage, (int milliseconds), {
-  if (typeof navigator.vibrate === "function") navigator.vibrate(milliseconds);
+  if (typeof navigator.vibrate !== "function") return;
+  if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return;
+  navigator.vibrate(milliseconds);
 });
 // clang-format on
 #endif

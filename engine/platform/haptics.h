@@ -14,8 +14,8 @@
 //   all there is, and the program turns it into a trace event. No device is normal and logs
 //   nothing (traces stay the same from machine to machine).
 // - In a browser (the web build) the rumble is the page's navigator.vibrate, for the same
-//   length; a browser without it (or one that refuses before the page was touched) is like no
-//   device. `useDevice` false leaves the page alone too.
+//   length; a browser without it, or a page not touched yet (browsers refuse it then), is like
+//   no device. `useDevice` false leaves the page alone too.
 // - Main thread only.
 
 #include <cstdint>
