@@ -450,7 +450,7 @@ class PhoneMannersTest(unittest.TestCase):
         """Up to three throws until an enemy falls; the state and the vibrations then, read
         together (the kill and its vibration happen in one frame)."""
         for throw in range(3):
-            BrowserTest.hold_to_aim(self, page)
+            BrowserTest.hold_to_aim(self, page)  # the hand-played cases' press
             page.drag(-0.0123, 0)
             page.lift()
             try:
