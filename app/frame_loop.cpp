@@ -11,6 +11,8 @@
 #include "engine/core/scene_dump.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/renderer_3d.h"
+#include "engine/ui/ui_system.h"
+#include "game/flow/game_manager.h"
 
 namespace cs::app {
 namespace {
@@ -53,6 +55,7 @@ FrameLoop::FrameLoop(std::unique_ptr<Parts> parts)
     window->onPause = [this, &audio](bool paused) {
       if (paused && recorder_) recorder_->Background(world_.time().frameCount() + 1);
       if (paused) audio.Pause();  // safe from SDL's event thread; Resume is main-thread only
+      inBackground_ = paused;
       world_.RunPauseHooks(paused);
       if (paused) pendingResume_ = false;  // the device tells us when it is back
       if (!paused) audio.Resume();
@@ -95,6 +98,7 @@ bool FrameLoop::Step() {
   // Between frames: a reload swaps the scene before this frame's hooks run.
   if (parts_->watcher) parts_->watcher->Update(world_, delta);
   world_.RunFrame(delta);
+  KeepScreenAwake();
 
   if (trace_ && world_.statePublisher) {
     state_.Clear();
@@ -166,6 +170,18 @@ bool FrameLoop::TakeInput() {
   return !quit;
 }
 
+// A phone's screen dims after a while without a touch, which in a level is often: the player
+// watches the enemies come. Only a level being played keeps it on; the menu, the result screens
+// and a game in the background let it sleep.
+void FrameLoop::KeepScreenAwake() {
+  const curveshot::GameManager* game = curveshot::GameManager::Instance();
+  wake_.Hold(game && game->LevelInPlay() && !inBackground_ && !pendingResume_);
+}
+
+void FrameLoop::SetSafeArea(const SafeAreaInsets& insets) {
+  if (UiSystem* ui = world_.GetSystem<UiSystem>()) ui->SetSafeArea(insets);
+}
+
 // The automatic tier: the next frame draws at whatever the governor chose from this one. No log
 // line says so: the log is in the trace, and the trace is the same at every tier.
 void FrameLoop::ChooseQuality(uint64_t frameStart, uint64_t frameEnd) {
@@ -209,6 +225,7 @@ void FrameLoop::CheckOutputs(uint64_t frameStart, uint64_t frameEnd, int64_t end
 int FrameLoop::Finish() {
   if (status_) return *status_;
   ended_ = true;
+  wake_.Hold(false);
   // Quit happens "at" the first frame that did not run: --frames N and a script's "N quit" both
   // end with frame N on the quit lines.
   if (trace_) trace_->SetFrame(frame_);

@@ -13,6 +13,10 @@
 //   simulation never sees the tier. It returns false once the run must end (the frame count
 //   reached, a quit, a closed window, SIGINT/SIGTERM); from then on it does nothing and keeps
 //   returning false. Allocates nothing in a level's steady state.
+// - The screen is kept awake (ScreenWakeLock) while a level is in play and the game is not in
+//   the background; the end of the run lets it sleep.
+// - SetSafeArea replaces the UI's safe-area insets between frames (a phone turned, a browser's
+//   insets changed); the next frame lays the UI out with them.
 // - Finish ends the run: the quit hooks, the world's teardown, the outputs' last lines. Returns
 //   the exit status (kExitOk, or kExitOutputIncomplete when an output was not written
 //   completely). It runs once; later calls return the same status. Called before Step has
@@ -36,6 +40,7 @@
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "engine/input/input_script.h"
+#include "engine/platform/screen_wake_lock.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/render/quality_settings.h"
 
@@ -77,9 +82,14 @@ class FrameLoop {
 
   /// Frames run so far.
   int64_t frame() const { return frame_; }
+  /// The screen edges the device covers, from the next frame on (UiSystem::SetSafeArea).
+  void SetSafeArea(const SafeAreaInsets& insets);
+  /// True while the loop keeps the screen awake.
+  bool screenKeptAwake() const { return wake_.held(); }
 
  private:
   bool TakeInput();  // false on a quit
+  void KeepScreenAwake();
   void ChooseQuality(uint64_t frameStart, uint64_t frameEnd);
   void CheckOutputs(uint64_t frameStart, uint64_t frameEnd, int64_t endNanoseconds,
                     uint64_t allocationsBefore);
@@ -102,6 +112,9 @@ class FrameLoop {
   double counterHz_ = 1.0;
   int64_t frame_ = 0;
   bool pendingResume_ = false;  // a scripted trip to the background returns next frame
+  // Set from the window's pause callback, which may run on SDL's event thread.
+  std::atomic<bool> inBackground_{false};
+  ScreenWakeLock wake_;
   bool ended_ = false;
   std::optional<int> status_;  // set by Finish
 };

@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <optional>
 #include <utility>
 
 namespace cs::app {
@@ -9,6 +10,8 @@ namespace {
 
 // The page's one run; null before it starts and once it has ended.
 FrameLoop* gLoop = nullptr;
+// Insets the page reported since the last frame; taken between frames.
+std::optional<SafeAreaInsets> gSafeArea;
 
 void EndRun() {
   FrameLoop* loop = std::exchange(gLoop, nullptr);
@@ -23,6 +26,7 @@ void EndRun() {
 
 void Frame(void*) {
   if (!gLoop) return;
+  if (gSafeArea) gLoop->SetSafeArea(*std::exchange(gSafeArea, std::nullopt));
   if (!gLoop->Step()) {
     EndRun();
     return;
@@ -40,6 +44,13 @@ void Frame(void*) {
 // the page's scripts again, so the run ends here, saving what the quit hooks save.
 extern "C" EMSCRIPTEN_KEEPALIVE void curveshot_pagehide() {
   EndRun();
+}
+
+// The page's safe area in screen pixels (app/web/phone.js, from env(safe-area-inset-*)); it
+// may come before the run starts and again whenever it changes (the phone turned).
+extern "C" EMSCRIPTEN_KEEPALIVE void curveshot_safe_area(int top, int bottom, int left, int right) {
+  gSafeArea = SafeAreaInsets{static_cast<float>(top), static_cast<float>(bottom),
+                             static_cast<float>(left), static_cast<float>(right)};
 }
 
 void RunInPage(std::unique_ptr<FrameLoop> loop) {

@@ -11,6 +11,9 @@
 //   the loop is freed.
 // - Tells the page's script (app/web/pre.js) of the first frame drawn and of the end of the run
 //   (Module.curveshotFirstFrame, Module.curveshotEnded), when it defines them.
+// - Takes the page's safe area (Module._curveshot_safe_area(top, bottom, left, right), screen
+//   pixels, from app/web/phone.js) at any time, even before the run starts; the next frame
+//   lays the UI out with the last one given.
 
 #include <memory>
 

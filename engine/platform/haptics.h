@@ -13,6 +13,9 @@
 //   vibrator, a gamepad), and a call of `onVibrate` — on a desktop with no device that call is
 //   all there is, and the program turns it into a trace event. No device is normal and logs
 //   nothing (traces stay the same from machine to machine).
+// - In a browser (the web build) the rumble is the page's navigator.vibrate, for the same
+//   length; a browser without it, or a page not touched yet (browsers refuse it then), is like
+//   no device. `useDevice` false leaves the page alone too.
 // - Main thread only.
 
 #include <cstdint>
@@ -32,7 +35,8 @@ class Haptics final : public WorldSystem {
   /// [Limit: 0..1] strength of the rumble.
   static constexpr float kRumbleStrength = 0.75f;
 
-  /// `useDevice` false skips SDL's haptic subsystem entirely (tests, headless runs).
+  /// `useDevice` false skips SDL's haptic subsystem and the page's vibration entirely (tests,
+  /// headless runs).
   explicit Haptics(bool useDevice = true);
   ~Haptics() override;
   Haptics(const Haptics&) = delete;
@@ -59,6 +63,7 @@ class Haptics final : public WorldSystem {
 
  private:
   SDL_Haptic* device_ = nullptr;
+  bool useDevice_ = true;
   bool subsystem_ = false;
   bool enabled_ = true;
   int64_t vibrationCount_ = 0;

@@ -165,6 +165,11 @@ void GameManager::UncoverAfterChange() {
       .SetTarget(*this);
 }
 
+bool GameManager::LevelInPlay() const {
+  const LevelController* level = CurrentLevel();
+  return level && level->IsStart() && level->GetEStatusLevel() == EStatusLevel::DOING;
+}
+
 void GameManager::SaveProgress() {
   cs::KeyValueStore* store = cs::StoreSystem::Of(world());
   if (!store) return;

@@ -50,6 +50,10 @@ class GameManager : public cs::Component {
   /// Writes "haptic", "sound" and "currentIndexLevel", in that order.
   void SaveProgress();
 
+  /// The player is playing a level: it has started (the first release) and is neither won nor
+  /// lost. False on the main menu, on the result screens and behind the fade between levels.
+  bool LevelInPlay() const;
+
  protected:
   void OnCreated() override;
   void OnFirstFrame() override;

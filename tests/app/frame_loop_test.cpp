@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "tests/app/program_fixture.h"
@@ -75,6 +76,55 @@ TEST_F(FrameLoopTest, EndsOnceAndFinishesOnce) {
     EXPECT_TRUE(t.ends_with("{\"frame\":" + std::to_string(c.framesRun) + ",\"ev\":\"quit\"}\n"))
         << t.substr(t.size() > 200 ? t.size() - 200 : 0);
   }
+}
+
+// The screen stays on only while a level is played: not on the menu, not in the background, not
+// once the level is lost, and not after the run.
+TEST_F(FrameLoopTest, KeepsTheScreenAwakeOnlyWhileALevelIsPlayed) {
+  Options options;
+  options.headless = true;
+  options.level = 0;
+  options.frames = 600;
+  options.dataDir = Path("data").string();
+  options.tracePath = Path("trace.jsonl").string();
+  options.inputPath = Path("script.txt").string();
+  // A tap starts the level; nothing is thrown, so the enemies reach the player.
+  WriteFile(options.inputPath, "100 down 0.5 0.45\n101 up\n200 background\n");
+  Started started = Start(options, nullptr, {});
+  ASSERT_TRUE(started.loop) << "status " << started.status;
+  FrameLoop& loop = *started.loop;
+  std::vector<bool> awake;
+  while (loop.Step())
+    awake.push_back(loop.screenKeptAwake());
+  EXPECT_EQ(loop.Finish(), kExitOk);
+  EXPECT_FALSE(loop.screenKeptAwake()) << "the end of the run lets the screen sleep";
+  started.loop.reset();
+
+  int64_t failedAt = -1;
+  for (const nlohmann::json& line : ReadJsonLines(options.tracePath)) {
+    if (line["ev"] == "state" && line["status"] == "FAIL") {
+      failedAt = line["frame"].get<int64_t>();
+      break;
+    }
+  }
+  ASSERT_GT(failedAt, 201) << "the level must be lost after the trip to the background";
+  ASSERT_LT(failedAt, static_cast<int64_t>(awake.size()));
+  const struct {
+    int64_t frame;
+    bool awake;
+  } expected[] = {
+      {0, false},            // the menu
+      {100, false},          // pressed, not yet released
+      {101, true},           // the release starts the level
+      {199, true},           //
+      {200, false},          // in the background for a frame
+      {201, true},           // back
+      {failedAt - 1, true},  //
+      {failedAt, false},     // lost
+      {599, false},          // the lose screen
+  };
+  for (const auto& e : expected)
+    EXPECT_EQ(awake[e.frame], e.awake) << "frame " << e.frame;
 }
 
 }  // namespace

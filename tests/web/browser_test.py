@@ -481,6 +481,141 @@ class BrowserTest(unittest.TestCase):
         self.assertNoConsoleErrors()
 
 
+# ---- Phone manners: vibration, safe area, screen wake lock ----------------------------------
+# On a phone's screen (360 x 640 at pixel ratio 2, touch). What the page asks of the browser is
+# recorded by a script that runs before the page's own.
+
+PHONE = (360, 640, 2)
+VIBRATION_BUTTON = (0.5, 0.87)  # the menu's "Vibration" switch
+NOTCH = {"top": 44, "bottom": 34}  # CSS pixels: a phone with a notch and a home indicator
+
+RECORD_VIBRATIONS = """
+    window.vibrations = [];
+    Object.defineProperty(Navigator.prototype, "vibrate", {configurable: true,
+        value: function (pattern) { window.vibrations.push(pattern); return true; }});"""
+
+# The browser's own lock, with its requests and its sentinels' releases counted.
+RECORD_WAKE_LOCK = """
+    window.wakeLocks = {requests: 0, granted: 0, released: 0};
+    const request = WakeLock.prototype.request;
+    Object.defineProperty(WakeLock.prototype, "request", {configurable: true,
+        value: function (type) {
+          wakeLocks.requests += 1;
+          return request.call(this, type).then(function (sentinel) {
+            wakeLocks.granted += 1;
+            sentinel.addEventListener("release", function () { wakeLocks.released += 1; });
+            return sentinel;
+          });
+        }});"""
+
+SET_VISIBILITY = """
+    const state = arguments[0];
+    Object.defineProperty(document, "hidden", {configurable: true, get: () => state === "hidden"});
+    Object.defineProperty(document, "visibilityState", {configurable: true, get: () => state});
+    document.dispatchEvent(new Event("visibilitychange"));"""
+
+
+def phone(base_url, *scripts):
+    page = Page(base_url, PHONE[0], PHONE[1], scale=PHONE[2], touch=True)
+    for script in scripts:
+        page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": script})
+    return page
+
+
+def hud_bar_top(png):
+    """The first row of the HUD's dark progress bar from the top, in 0..1 of the screen's
+    height: the first row of the top third that is mostly the bar's navy."""
+    image = Image.open(io.BytesIO(png)).convert("RGB")
+    w, h = image.size
+    pixels = image.load()
+    for y in range(h // 3):
+        navy = sum(1 for x in range(0, w, 4)
+                   if (lambda r, g, b: r < 70 and g < 70 and b < 100 and b >= r)(*pixels[x, y]))
+        if navy > 0.4 * (w // 4):
+            return y / h
+    return None
+
+
+class PhoneMannersTest(unittest.TestCase):
+    def setUp(self):
+        self.server = serve(ARGS.site)
+        self.base_url = "http://127.0.0.1:%d" % self.server.server_address[1]
+        self.page = None
+
+    def tearDown(self):
+        if self.page:
+            self.page.close()
+        self.server.shutdown()
+        self.server.server_close()
+
+    def start_level(self, page):
+        page.tap(0.5, 0.45)
+        page.wait_state("the level to start", lambda s: s["hud"] != "MAIN_MENU", 120)
+
+    def kill_an_enemy(self, page):
+        """Up to three throws until an enemy falls; the state and the vibrations then, read
+        together (the kill and its vibration happen in one frame)."""
+        for throw in range(3):
+            BrowserTest.hold_to_aim(self, page)  # the hand-played cases' press
+            page.drag(-0.0123, 0)
+            page.lift()
+            try:
+                page.wait_state("a kill", lambda s: s["countEnemyDie"] >= 1, 30)
+                break
+            except AssertionError:
+                if throw == 2:
+                    raise
+        return page.js("return [JSON.parse(curveshot.state()), window.vibrations]")
+
+    def test_a_kill_vibrates_the_phone_once_only_with_vibration_on(self):
+        for vibration_on in (True, False):
+            with self.subTest(vibration_on=vibration_on):
+                page = self.page = phone(self.base_url, RECORD_VIBRATIONS)
+                page.open(BY_HAND)
+                if not vibration_on:
+                    page.tap(*VIBRATION_BUTTON)  # on by default: one tap turns it off
+                self.start_level(page)
+                state, vibrations = self.kill_an_enemy(page)
+                # One short pulse for each enemy down (a throw may take two).
+                expected = state["countEnemyDie"] if vibration_on else 0
+                self.assertEqual(vibrations, [60] * expected, state)
+                self.assertEqual(page.console_errors(), [])
+                page.close()
+                self.page = None
+
+    def test_the_hud_keeps_below_the_notch_given_at_the_start_or_later(self):
+        page = self.page = phone(self.base_url)
+        page.open(BY_HAND)
+        self.start_level(page)
+        bar = lambda: hud_bar_top(page.driver.get_screenshot_as_png())
+        plain = wait_for("the HUD's bar", bar, 30)
+        # The browser's env(safe-area-inset-*) as a notched phone reports them.
+        page.driver.execute_cdp_cmd("Emulation.setSafeAreaInsetsOverride", {"insets": NOTCH})
+        notch = NOTCH["top"] / PHONE[1]
+        moved = wait_for("the HUD to move below the notch",
+                         lambda: (lambda y: y if y and y > plain + notch / 2 else None)(bar()), 30)
+        self.assertAlmostEqual(moved - plain, notch, delta=0.01)
+        # Given before the first frame, the same.
+        page.open(BY_HAND)
+        self.start_level(page)
+        self.assertAlmostEqual(wait_for("the HUD's bar", bar, 30), moved, delta=0.005)
+        self.assertEqual(page.console_errors(), [])
+
+    def test_the_screen_is_kept_awake_in_play_and_let_go_while_the_page_is_hidden(self):
+        page = self.page = phone(self.base_url, RECORD_WAKE_LOCK)
+        locks = lambda: page.js("return window.wakeLocks")
+        page.open(BY_HAND)
+        self.assertEqual(locks()["requests"], 0, "the menu keeps the screen awake")
+        self.start_level(page)
+        wait_for("a wake lock in play", lambda: locks()["granted"] == 1, 10)
+        page.driver.execute_script(SET_VISIBILITY, "hidden")
+        wait_for("the lock let go", lambda: locks()["released"] == 1, 10)
+        page.driver.execute_script(SET_VISIBILITY, "visible")
+        wait_for("the lock taken again", lambda: locks()["granted"] == 2, 10)
+        self.assertEqual(locks(), {"requests": 2, "granted": 2, "released": 1})
+        self.assertEqual(page.console_errors(), [])
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
