@@ -94,7 +94,9 @@ bool FrameLoop::Step() {
   const float delta = options.fixedClock() ? Time::kFixedDelta : realDelta;
   // Between frames: a reload swaps the scene before this frame's hooks run.
   if (parts_->watcher) parts_->watcher->Update(world_, delta);
+  const uint64_t simulationStart = SDL_GetPerformanceCounter();
   world_.RunFrame(delta);
+  const uint64_t simulationEnd = SDL_GetPerformanceCounter();
 
   if (trace_ && world_.statePublisher) {
     state_.Clear();
@@ -121,7 +123,8 @@ bool FrameLoop::Step() {
     if (frame_ == 0) parts_->systems.audio->PreloadAll();
     SleepOffTheFrame(now);
   }
-  CheckOutputs(frameStart, frameEnd, endNanoseconds, allocationsBefore);
+  CheckOutputs(frameStart, frameEnd, endNanoseconds, allocationsBefore,
+               SimulationMilliseconds(simulationStart, simulationEnd));
   ++frame_;
   return true;
 }
@@ -185,25 +188,35 @@ void FrameLoop::SleepOffTheFrame(uint64_t frameFrom) const {
   if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
 }
 
-// The output checks and the stats line; `frameEnd` and `endNanoseconds` are 0 when no window
-// presented the frame (the frame then ends here).
+// The world's frame without the renderer's part of its render phase (the renderer times its
+// own Render call: planning, then submitting).
+double FrameLoop::SimulationMilliseconds(uint64_t from, uint64_t to) const {
+  double ms = static_cast<double>(to - from) * 1000.0 / counterHz_;
+  if (const Renderer3D* renderer = parts_->renderer)
+    ms -= renderer->stats().planMilliseconds + renderer->stats().submitMilliseconds;
+  return std::max(ms, 0.0);
+}
+
+// The output checks, the frame's costs and the stats line; `frameEnd` and `endNanoseconds` are 0
+// when no window presented the frame (the frame then ends here).
 void FrameLoop::CheckOutputs(uint64_t frameStart, uint64_t frameEnd, int64_t endNanoseconds,
-                             uint64_t allocationsBefore) {
+                             uint64_t allocationsBefore, double simulationMilliseconds) {
   parts_->out.CheckWrites(parts_->systems.analytics);
-  if (!stats_) return;
-  FrameStats line;
-  line.frame = frame_;
-  if (parts_->countAllocations)
-    line.allocations = AllocationsSoFar(parts_->countAllocations) - allocationsBefore;
   if (!parts_->window) {
     frameEnd = SDL_GetPerformanceCounter();
-    endNanoseconds = MonotonicNanoseconds();
+    if (stats_) endNanoseconds = MonotonicNanoseconds();
   }
+  FrameStats& line = last_;
+  line.frame = frame_;
+  line.allocations.reset();
+  if (stats_ && parts_->countAllocations)
+    line.allocations = AllocationsSoFar(parts_->countAllocations) - allocationsBefore;
   line.endNanoseconds = endNanoseconds;
   line.frameMilliseconds = static_cast<double>(frameEnd - frameStart) * 1000.0 / counterHz_;
+  line.simulationMilliseconds = simulationMilliseconds;
   line.drawCalls = parts_->renderer ? parts_->renderer->stats().drawCalls : 0;
-  if (parts_->renderer) line.quality = drawnAt_;
-  stats_->Write(line);
+  line.quality = parts_->renderer ? drawnAt_ : std::string_view();
+  if (stats_) stats_->Write(line);
 }
 
 int FrameLoop::Finish() {

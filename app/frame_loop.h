@@ -32,6 +32,7 @@
 #include "app/options.h"
 #include "app/program.h"
 #include "app/run_outputs.h"
+#include "app/stats_writer.h"
 #include "app/touch_router.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
@@ -77,12 +78,16 @@ class FrameLoop {
 
   /// Frames run so far.
   int64_t frame() const { return frame_; }
+  /// What the last frame Step ran cost (the --stats line's fields, written or not; allocations
+  /// only when --stats counts them). The page reads it after every frame.
+  const FrameStats& lastFrame() const { return last_; }
 
  private:
   bool TakeInput();  // false on a quit
   void ChooseQuality(uint64_t frameStart, uint64_t frameEnd);
+  double SimulationMilliseconds(uint64_t from, uint64_t to) const;
   void CheckOutputs(uint64_t frameStart, uint64_t frameEnd, int64_t endNanoseconds,
-                    uint64_t allocationsBefore);
+                    uint64_t allocationsBefore, double simulationMilliseconds);
   void SleepOffTheFrame(uint64_t frameFrom) const;
 
   std::unique_ptr<Parts> parts_;
@@ -98,6 +103,7 @@ class FrameLoop {
   StateFields state_;                       // this frame's trace state, reused
   std::optional<QualityGovernor> quality_;  // --quality auto with a window
   std::string_view drawnAt_;                // the tier this frame is drawn at
+  FrameStats last_;                         // the last frame's costs
   uint64_t lastCounter_ = 0;                // performance counter at the last frame's start
   double counterHz_ = 1.0;
   int64_t frame_ = 0;
