@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/scene_dump.h"
@@ -21,6 +22,16 @@ namespace {
 constexpr bool kSleepToFrameRate = false;
 #else
 constexpr bool kSleepToFrameRate = true;
+#endif
+
+// In a browser the drawing happens after the frame: the page's GL calls only queue commands,
+// which the browser's GPU process runs once the animation frame has returned. The span up to
+// the present is then the program's CPU share alone, and the time the player waits for a frame
+// is the time from one animation frame to the next; that is what --quality auto weighs there.
+#ifdef __EMSCRIPTEN__
+constexpr bool kQualityByFrameInterval = true;
+#else
+constexpr bool kQualityByFrameInterval = false;
 #endif
 
 // Bullet allocates with malloc behind operator new; its own counter makes up the difference.
@@ -173,6 +184,13 @@ bool FrameLoop::TakeInput() {
 // line says so: the log is in the trace, and the trace is the same at every tier.
 void FrameLoop::ChooseQuality(uint64_t frameStart, uint64_t frameEnd) {
   if (!quality_) return;
+  if (kQualityByFrameInterval) {
+    // The last frame's whole time, from its start to this one's.
+    const uint64_t previous = std::exchange(lastFrameStart_, frameStart);
+    if (previous == 0) return;
+    frameEnd = frameStart;
+    frameStart = previous;
+  }
   const double ms = static_cast<double>(frameEnd - frameStart) * 1000.0 / counterHz_;
   if (!quality_->AddFrame(static_cast<float>(ms))) return;
   QualitySettings::SetCurrent(quality_->tier());

@@ -9,10 +9,11 @@
 // - Step runs one frame: input (script, then window events), the level watcher, the world's
 //   frame, the trace's state line, the dump, the screenshot, present and the frame-rate sleep,
 //   the output checks, the stats line. With --quality auto, each presented frame's time (the
-//   sleep left out) goes to a QualityGovernor, which may step the rendering down a tier; the
-//   simulation never sees the tier. It returns false once the run must end (the frame count
-//   reached, a quit, a closed window, SIGINT/SIGTERM); from then on it does nothing and keeps
-//   returning false. Allocates nothing in a level's steady state.
+//   sleep left out; in a browser, the time from one animation frame to the next, as the drawing
+//   runs after the frame there) goes to a QualityGovernor, which may step the rendering down a
+//   tier; the simulation never sees the tier. It returns false once the run must end (the frame
+//   count reached, a quit, a closed window, SIGINT/SIGTERM); from then on it does nothing and
+//   keeps returning false. Allocates nothing in a level's steady state.
 // - Finish ends the run: the quit hooks, the world's teardown, the outputs' last lines. Returns
 //   the exit status (kExitOk, or kExitOutputIncomplete when an output was not written
 //   completely). It runs once; later calls return the same status. Called before Step has
@@ -105,6 +106,7 @@ class FrameLoop {
   std::string_view drawnAt_;                // the tier this frame is drawn at
   FrameStats last_;                         // the last frame's costs
   uint64_t lastCounter_ = 0;                // performance counter at the last frame's start
+  uint64_t lastFrameStart_ = 0;             // the same, for the quality governor in a page
   double counterHz_ = 1.0;
   int64_t frame_ = 0;
   bool pendingResume_ = false;  // a scripted trip to the background returns next frame

@@ -6,14 +6,18 @@
 //                      the scripted runs' fixed clock and prints its median simulation time
 //
 // window.curveshot.stats() returns the last frame's costs and the medians of the recent ones:
-//   { frame, simMs, frameMs, tier, frames, medianSimMs, medianFrameMs }
-//   simMs:   the simulation (the world's frame without the drawing) [ms]
-//   frameMs: the whole frame, input to present [ms]; the browser's compositing is not in it
+//   { frame, simMs, frameMs, intervalMs, tier, frames, medianSimMs, medianFrameMs,
+//     medianIntervalMs }
+//   simMs:      the simulation (the world's frame without the drawing) [ms]
+//   frameMs:    the program's frame, input to present [ms]: its CPU share only, as the
+//               browser's GPU process runs the queued drawing after the frame
+//   intervalMs: the whole frame as the player waits for it, from the last animation frame to
+//               this one [ms] (what --quality auto weighs in a page)
 //   tier:    the rendering quality tier (auto: the governor steps down while frames run long);
 //            each change is also a console line "curveshot: quality tier <name>"
 //   frames:  frames reported so far; the medians cover the last RECENT of them
 // window.curveshot.bench is null until a ?bench run has measured its frames, then
-//   { frames, medianSimMs, medianFrameMs, tier } (also printed on the console as "bench: ...").
+//   { frames, medianSimMs, medianFrameMs, medianIntervalMs, tier } (also printed on the console as "bench: ...").
 (function () {
   "use strict";
   var query = new URLSearchParams(location.search);
@@ -21,7 +25,10 @@
   var RECENT = 120;
   var recentSim = new Float64Array(RECENT);
   var recentFrame = new Float64Array(RECENT);
-  var last = { frame: -1, simMs: 0, frameMs: 0 };
+  var recentInterval = new Float64Array(RECENT);
+  var last = { frame: -1, simMs: 0, frameMs: 0, intervalMs: 0 };
+  var lastAt = null;
+  var intervals = 0;
   var reported = 0;
   var tier = null;
   var tierPtr = 0;
@@ -38,8 +45,10 @@
   page.stats = function () {
     var n = Math.min(reported, RECENT);
     return { frame: last.frame, simMs: round3(last.simMs), frameMs: round3(last.frameMs),
-             tier: tier, frames: reported, medianSimMs: round3(median(recentSim, n)),
-             medianFrameMs: round3(median(recentFrame, n)) };
+             intervalMs: round3(last.intervalMs), tier: tier, frames: reported,
+             medianSimMs: round3(median(recentSim, n)),
+             medianFrameMs: round3(median(recentFrame, n)),
+             medianIntervalMs: round3(median(recentInterval, Math.min(intervals, RECENT))) };
   };
   page.bench = null;
 
@@ -49,6 +58,7 @@
   var BENCH_FRAMES = 408;
   var benchSim = bench ? new Float64Array(BENCH_FRAMES - BENCH_FROM) : null;
   var benchFrame = bench ? new Float64Array(BENCH_FRAMES - BENCH_FROM) : null;
+  var benchInterval = bench ? new Float64Array(BENCH_FRAMES - BENCH_FROM) : null;
   var printStats = query.has("stats");
 
   // Called by the program after every frame (app/web_page.cpp); it keeps to numbers so that a
@@ -57,6 +67,10 @@
     last.frame = frame;
     last.simMs = simMs;
     last.frameMs = frameMs;
+    var now = performance.now();
+    last.intervalMs = lastAt === null ? 0 : now - lastAt;
+    if (lastAt !== null) recentInterval[intervals++ % RECENT] = last.intervalMs;
+    lastAt = now;
     recentSim[reported % RECENT] = simMs;
     recentFrame[reported % RECENT] = frameMs;
     reported += 1;
@@ -68,17 +82,21 @@
     }
     if (printStats) {
       console.log(JSON.stringify({ frame: frame, frame_ms: round3(frameMs), sim_ms: round3(simMs),
-                                   quality: tier }));
+                                   interval_ms: round3(last.intervalMs), quality: tier }));
     }
     if (bench && frame >= BENCH_FROM && frame < BENCH_FRAMES) {
       benchSim[frame - BENCH_FROM] = simMs;
       benchFrame[frame - BENCH_FROM] = frameMs;
+      benchInterval[frame - BENCH_FROM] = last.intervalMs;
       if (frame === BENCH_FRAMES - 1) {
         var n = BENCH_FRAMES - BENCH_FROM;
         page.bench = { frames: n, medianSimMs: round3(median(benchSim, n)),
-                       medianFrameMs: round3(median(benchFrame, n)), tier: tier };
+                       medianFrameMs: round3(median(benchFrame, n)),
+                       medianIntervalMs: round3(median(benchInterval, n)), tier: tier };
         console.log("bench: busy stage, median simulation " + page.bench.medianSimMs.toFixed(3) +
-                    " ms, median frame " + page.bench.medianFrameMs.toFixed(3) + " ms over " + n +
+                    " ms, median frame " + page.bench.medianFrameMs.toFixed(3) +
+                    " ms (animation frames " + page.bench.medianIntervalMs.toFixed(1) +
+                    " ms apart) over " + n +
                     " frames (" + canvas().width + "x" + canvas().height + ", tier " + tier + ")");
       }
     }

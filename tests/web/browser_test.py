@@ -439,10 +439,11 @@ class BudgetTest(unittest.TestCase):
         self.assertNoConsoleErrors()
         width, height = page.canvas_size()
         desktop = desktop_busy_stage(ARGS.desktop, width, height)
-        print("busy stage at %dx%d: page simulation %.2f ms (frame %.1f ms, tier %s), desktop "
-              "simulation %.2f ms, ratio %.1f" % (
-                  width, height, result["medianSimMs"], result["medianFrameMs"], result["tier"],
-                  desktop, result["medianSimMs"] / desktop))
+        print("busy stage at %dx%d: page simulation %.2f ms (its frame %.1f ms, animation frames "
+              "%.0f ms apart, tier %s), desktop simulation %.2f ms, ratio %.1f" % (
+                  width, height, result["medianSimMs"], result["medianFrameMs"],
+                  result["medianIntervalMs"], result["tier"], desktop,
+                  result["medianSimMs"] / desktop))
 
 
 def main():
