@@ -22,6 +22,7 @@ import os
 import shutil
 import subprocess
 import sys
+import zlib
 
 WHITESPACE = " \t\r\n"
 
@@ -71,7 +72,10 @@ def copy_json(src, dest):
 
 
 def encode_ogg(src, dest, quality):
-    done = subprocess.run(["oggenc", "-Q", "-q", str(quality), "-o", dest, src],
+    # A fixed stream serial (oggenc picks a random one): the same sounds give the same package,
+    # so a rebuild without changes does not look like a new version to a cache.
+    serial = str(zlib.crc32(os.path.basename(dest).encode()) & 0x7FFFFFFF)
+    done = subprocess.run(["oggenc", "-Q", "-q", str(quality), "--serial", serial, "-o", dest, src],
                           capture_output=True, text=True)
     if done.returncode != 0 or not os.path.isfile(dest):
         fail("%s: oggenc failed: %s" % (src, (done.stderr or done.stdout).strip()[-300:]))
