@@ -9,8 +9,8 @@
 # compiles the game's libraries for WebAssembly (scripts/web-deps.sh, a few minutes, kept in
 # build/web-deps/); later builds take seconds.
 # Environment: WEB_PORT (default 8080), WEB_JOBS (default: all cores), WEB_OPT (the program's
-# optimisation, default -O3; -Oz is 11 % smaller gzip'd but its busy stage's simulation takes
-# half as long again, see README.md; each level builds in its own build/web-obj-O* folder).
+# optimisation, default -O3; -Oz is 10 % smaller gzip'd but its busy stage's simulation takes
+# 60 % longer, see README.md; each level builds in its own build/web-obj-O* folder).
 #
 # The download (sizes printed at the end, budget checked by tests/web/size_check.py): the
 # content is packed smaller (scripts/web-content.py: JSON without whitespace, sounds as Ogg
@@ -42,7 +42,7 @@ WEB_DEPS_JOBS="${WEB_JOBS:-$(nproc)}" scripts/web-deps.sh
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:${NODE_PATH}}"
 
 # --- the program's optimisation: -O3 (speed); -Oz would be taken only at a busy stage within
-# 10 % of -O3's, and measured 50 % slower (README.md, "The download and the phone budget") ---
+# 10 % of -O3's, and measured 60 % slower (README.md, "The download and the phone budget") ---
 opt="${WEB_OPT:--O3}"
 [[ "${opt}" =~ ^-O(0|1|2|3|s|z)$ ]] || { echo "web.sh: WEB_OPT=${opt}: want -O0..-O3, -Os or -Oz" >&2; exit 2; }
 objects="build/web-obj${opt}"
