@@ -419,6 +419,7 @@ class BudgetTest(unittest.TestCase):
     def test_bench_plays_the_busy_stage_and_reports_its_budget(self):
         page = self.page  # 360 x 640 at pixel ratio 1
         page.open("?bench")
+        width, height = page.canvas_size()  # while it plays: a run that ended lets go of it
         stats = wait_for("the busy stage to play past its first frames",
                          lambda: (lambda s: s if s["frames"] >= 10 else None)(
                              page.js("return window.curveshot.stats()")), 120)
@@ -437,7 +438,6 @@ class BudgetTest(unittest.TestCase):
         self.assertIn(result["tier"], tiers[-1])
         self.assertTrue(any("bench: busy stage, median simulation" in m for m in logs), logs)
         self.assertNoConsoleErrors()
-        width, height = page.canvas_size()
         desktop = desktop_busy_stage(ARGS.desktop, width, height)
         print("busy stage at %dx%d: page simulation %.2f ms (its frame %.1f ms, animation frames "
               "%.0f ms apart, tier %s), desktop simulation %.2f ms, ratio %.1f" % (
