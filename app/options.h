@@ -15,16 +15,16 @@ struct Options {
   uint64_t seed = 1;              ///< seeds the engine's random source
   std::string dataDir;            ///< "" = the user's data directory
   std::optional<int32_t> level;   ///< start at this level index instead of the saved one
+  std::string contentDir;         ///< "" = the content shipped with the program
+  std::string inputPath;          ///< scripted touches
+  std::string recordPath;         ///< write the session's touches as a script
+  std::string tracePath;          ///< JSON Lines trace
+  std::string statsPath;          ///< JSON Lines of each frame's cost (stats_writer.h)
+  std::string dumpPath;           ///< scene dumps at `dumpAt` frames
+  std::vector<int64_t> dumpAt;
   /// Level templates (paths under the content folder) the game plays instead of its authored
   /// list, e.g. a benchmark's stage; --level then indexes these.
   std::vector<std::string> levels;
-  std::string contentDir;  ///< "" = the content shipped with the program
-  std::string inputPath;   ///< scripted touches
-  std::string recordPath;  ///< write the session's touches as a script
-  std::string tracePath;   ///< JSON Lines trace
-  std::string statsPath;   ///< JSON Lines of each frame's cost (stats_writer.h)
-  std::string dumpPath;    ///< scene dumps at `dumpAt` frames
-  std::vector<int64_t> dumpAt;
   std::string screenshotPath;  ///< PNG of the frame `screenshotFrame`
   int64_t screenshotFrame = -1;
   int width = 540;  ///< [Units: px] window / screen size
