@@ -71,10 +71,24 @@ python3 /usr/share/emscripten/tools/file_packager.py "${staging}/curveshot.data"
   --js-output="${staging}/curveshot-data.js" >&2
 rm -rf "${packed}"
 # --- precompressed copies: the last step before the swap, so every file the page has gets one --
-find "${staging}" -type f ! -name '*.gz' ! -name '*.br' -print0 | while IFS= read -r -d '' f; do
+# Brotli's best setting takes seconds on the program, so an unchanged file keeps the copy of the
+# build before; the files compress side by side.
+precompress() { # FILE: FILE.gz and FILE.br beside it
+  local f="$1" before="${out}/${1#"${staging}/"}"
   gzip -9 -n -k -f "${f}"
-  if command -v brotli >/dev/null; then brotli -q 11 -k -f "${f}"; fi
-done
+  command -v brotli >/dev/null || return 0
+  if [[ -f "${before}.br" ]] && cmp -s "${f}" "${before}"; then
+    cp "${before}.br" "${f}.br"
+  else
+    brotli -q 11 -k -f "${f}"
+  fi
+}
+jobs_running=()
+while IFS= read -r -d '' f; do
+  precompress "${f}" &
+  jobs_running+=($!)
+done < <(find "${staging}" -type f ! -name '*.gz' ! -name '*.br' -print0)
+for pid in "${jobs_running[@]}"; do wait "${pid}"; done
 rm -rf "${out}.old"
 if [[ -d "${out}" ]]; then mv "${out}" "${out}.old"; fi
 mv "${staging}" "${out}"
