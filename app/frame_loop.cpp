@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/scene_dump.h"
@@ -23,6 +24,16 @@ namespace {
 constexpr bool kSleepToFrameRate = false;
 #else
 constexpr bool kSleepToFrameRate = true;
+#endif
+
+// In a browser the drawing happens after the frame: the page's GL calls only queue commands,
+// which the browser's GPU process runs once the animation frame has returned. The span up to
+// the present is then the program's CPU share alone, and the time the player waits for a frame
+// is the time from one animation frame to the next; that is what --quality auto weighs there.
+#ifdef __EMSCRIPTEN__
+constexpr bool kQualityByFrameInterval = true;
+#else
+constexpr bool kQualityByFrameInterval = false;
 #endif
 
 // Bullet allocates with malloc behind operator new; its own counter makes up the difference.
@@ -97,7 +108,9 @@ bool FrameLoop::Step() {
   const float delta = options.fixedClock() ? Time::kFixedDelta : realDelta;
   // Between frames: a reload swaps the scene before this frame's hooks run.
   if (parts_->watcher) parts_->watcher->Update(world_, delta);
+  const uint64_t simulationStart = SDL_GetPerformanceCounter();
   world_.RunFrame(delta);
+  const uint64_t simulationEnd = SDL_GetPerformanceCounter();
   KeepScreenAwake();
 
   if (trace_ && world_.statePublisher) {
@@ -125,7 +138,8 @@ bool FrameLoop::Step() {
     if (frame_ == 0) parts_->systems.audio->PreloadAll();
     SleepOffTheFrame(now);
   }
-  CheckOutputs(frameStart, frameEnd, endNanoseconds, allocationsBefore);
+  CheckOutputs(frameStart, frameEnd, endNanoseconds, allocationsBefore,
+               SimulationMilliseconds(simulationStart, simulationEnd));
   ++frame_;
   return true;
 }
@@ -186,6 +200,13 @@ void FrameLoop::SetSafeArea(const SafeAreaInsets& insets) {
 // line says so: the log is in the trace, and the trace is the same at every tier.
 void FrameLoop::ChooseQuality(uint64_t frameStart, uint64_t frameEnd) {
   if (!quality_) return;
+  if (kQualityByFrameInterval) {
+    // The last frame's whole time, from its start to this one's.
+    const uint64_t previous = std::exchange(lastFrameStart_, frameStart);
+    if (previous == 0) return;
+    frameEnd = frameStart;
+    frameStart = previous;
+  }
   const double ms = static_cast<double>(frameEnd - frameStart) * 1000.0 / counterHz_;
   if (!quality_->AddFrame(static_cast<float>(ms))) return;
   QualitySettings::SetCurrent(quality_->tier());
@@ -201,25 +222,35 @@ void FrameLoop::SleepOffTheFrame(uint64_t frameFrom) const {
   if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
 }
 
-// The output checks and the stats line; `frameEnd` and `endNanoseconds` are 0 when no window
-// presented the frame (the frame then ends here).
+// The world's frame without the renderer's part of its render phase (the renderer times its
+// own Render call: planning, then submitting).
+double FrameLoop::SimulationMilliseconds(uint64_t from, uint64_t to) const {
+  double ms = static_cast<double>(to - from) * 1000.0 / counterHz_;
+  if (const Renderer3D* renderer = parts_->renderer)
+    ms -= renderer->stats().planMilliseconds + renderer->stats().submitMilliseconds;
+  return std::max(ms, 0.0);
+}
+
+// The output checks, the frame's costs and the stats line; `frameEnd` and `endNanoseconds` are 0
+// when no window presented the frame (the frame then ends here).
 void FrameLoop::CheckOutputs(uint64_t frameStart, uint64_t frameEnd, int64_t endNanoseconds,
-                             uint64_t allocationsBefore) {
+                             uint64_t allocationsBefore, double simulationMilliseconds) {
   parts_->out.CheckWrites(parts_->systems.analytics);
-  if (!stats_) return;
-  FrameStats line;
-  line.frame = frame_;
-  if (parts_->countAllocations)
-    line.allocations = AllocationsSoFar(parts_->countAllocations) - allocationsBefore;
   if (!parts_->window) {
     frameEnd = SDL_GetPerformanceCounter();
-    endNanoseconds = MonotonicNanoseconds();
+    if (stats_) endNanoseconds = MonotonicNanoseconds();
   }
+  FrameStats& line = last_;
+  line.frame = frame_;
+  line.allocations.reset();
+  if (stats_ && parts_->countAllocations)
+    line.allocations = AllocationsSoFar(parts_->countAllocations) - allocationsBefore;
   line.endNanoseconds = endNanoseconds;
   line.frameMilliseconds = static_cast<double>(frameEnd - frameStart) * 1000.0 / counterHz_;
+  line.simulationMilliseconds = simulationMilliseconds;
   line.drawCalls = parts_->renderer ? parts_->renderer->stats().drawCalls : 0;
-  if (parts_->renderer) line.quality = drawnAt_;
-  stats_->Write(line);
+  line.quality = parts_->renderer ? drawnAt_ : std::string_view();
+  if (stats_) stats_->Write(line);
 }
 
 int FrameLoop::Finish() {

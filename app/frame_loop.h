@@ -9,10 +9,11 @@
 // - Step runs one frame: input (script, then window events), the level watcher, the world's
 //   frame, the trace's state line, the dump, the screenshot, present and the frame-rate sleep,
 //   the output checks, the stats line. With --quality auto, each presented frame's time (the
-//   sleep left out) goes to a QualityGovernor, which may step the rendering down a tier; the
-//   simulation never sees the tier. It returns false once the run must end (the frame count
-//   reached, a quit, a closed window, SIGINT/SIGTERM); from then on it does nothing and keeps
-//   returning false. Allocates nothing in a level's steady state.
+//   sleep left out; in a browser, the time from one animation frame to the next, as the drawing
+//   runs after the frame there) goes to a QualityGovernor, which may step the rendering down a
+//   tier; the simulation never sees the tier. It returns false once the run must end (the frame
+//   count reached, a quit, a closed window, SIGINT/SIGTERM); from then on it does nothing and
+//   keeps returning false. Allocates nothing in a level's steady state.
 // - The screen is kept awake (ScreenWakeLock) while a level is in play and the game is not in
 //   the background; the end of the run lets it sleep.
 // - SetSafeArea replaces the UI's safe-area insets between frames (a phone turned, a browser's
@@ -36,6 +37,7 @@
 #include "app/options.h"
 #include "app/program.h"
 #include "app/run_outputs.h"
+#include "app/stats_writer.h"
 #include "app/touch_router.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
@@ -86,13 +88,17 @@ class FrameLoop {
   void SetSafeArea(const SafeAreaInsets& insets);
   /// True while the loop keeps the screen awake.
   bool screenKeptAwake() const { return wake_.held(); }
+  /// What the last frame Step ran cost (the --stats line's fields, written or not; allocations
+  /// only when --stats counts them). The page reads it after every frame.
+  const FrameStats& lastFrame() const { return last_; }
 
  private:
   bool TakeInput();  // false on a quit
   void KeepScreenAwake();
   void ChooseQuality(uint64_t frameStart, uint64_t frameEnd);
+  double SimulationMilliseconds(uint64_t from, uint64_t to) const;
   void CheckOutputs(uint64_t frameStart, uint64_t frameEnd, int64_t endNanoseconds,
-                    uint64_t allocationsBefore);
+                    uint64_t allocationsBefore, double simulationMilliseconds);
   void SleepOffTheFrame(uint64_t frameFrom) const;
 
   std::unique_ptr<Parts> parts_;
@@ -108,7 +114,9 @@ class FrameLoop {
   StateFields state_;                       // this frame's trace state, reused
   std::optional<QualityGovernor> quality_;  // --quality auto with a window
   std::string_view drawnAt_;                // the tier this frame is drawn at
+  FrameStats last_;                         // the last frame's costs
   uint64_t lastCounter_ = 0;                // performance counter at the last frame's start
+  uint64_t lastFrameStart_ = 0;             // the same, for the quality governor in a page
   double counterHz_ = 1.0;
   int64_t frame_ = 0;
   bool pendingResume_ = false;  // a scripted trip to the background returns next frame

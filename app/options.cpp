@@ -30,6 +30,12 @@ const CLI::Validator kNotEmpty(
     },
     "DIR");
 
+const CLI::Validator kNotEmptyPath(
+    [](std::string& text) -> std::string {
+      return text.empty() ? "must name a file, got an empty value" : "";
+    },
+    "PATH");
+
 // "TOP,BOTTOM": two whole numbers of pixels.
 const CLI::Validator kSafeArea(
     [](std::string& text) -> std::string {
@@ -82,6 +88,11 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   cli.add_option("--data-dir", o.dataDir, "Where saved progress lives (default: user data dir)")
       ->check(kNotEmpty);
   cli.add_option("--level", o.level, "Start at level index K")->check(kWholeNumber);
+  cli.add_option("--levels", o.levels,
+                 "Play these level templates (paths under the content folder, comma-separated) "
+                 "instead of the game's own list, e.g. a benchmark's stage")
+      ->delimiter(',')
+      ->check(kNotEmptyPath);
   cli.add_option("--content", o.contentDir, "Play another content folder")
       ->check(CLI::ExistingDirectory);
   cli.add_option("--input", o.inputPath, "Replay scripted touches from FILE");

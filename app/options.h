@@ -22,6 +22,9 @@ struct Options {
   std::string statsPath;          ///< JSON Lines of each frame's cost (stats_writer.h)
   std::string dumpPath;           ///< scene dumps at `dumpAt` frames
   std::vector<int64_t> dumpAt;
+  /// Level templates (paths under the content folder) the game plays instead of its authored
+  /// list, e.g. a benchmark's stage; --level then indexes these.
+  std::vector<std::string> levels;
   std::string screenshotPath;  ///< PNG of the frame `screenshotFrame`
   int64_t screenshotFrame = -1;
   int width = 540;  ///< [Units: px] window / screen size

@@ -87,6 +87,21 @@ std::string DefaultDataDir() {
 #endif
 }
 
+// --levels: the game plays these templates instead of its authored list. "" or why it cannot (a
+// template that does not load, named by the loader's message).
+std::string ReplaceLevels(const Options& options, const GameContent& content) {
+  if (options.levels.empty()) return {};
+  curveshot::GameManager* game = curveshot::GameManager::Instance();
+  if (!game) return "--levels: " + content.sceneList.front() + " has no GameManager to play them";
+  std::vector<std::string> errors;
+  std::vector<TemplateRef> levels;
+  for (const std::string& path : options.levels)
+    levels.push_back({path, content.library->Load(path, errors)});
+  if (!errors.empty()) return "--levels: " + errors.front();
+  game->m_Levels = std::move(levels);
+  return {};
+}
+
 // "" when the scene's game can start at `options.level` (if given); otherwise why not.
 std::string CheckLevels(const Options& options, const GameContent& content) {
   const curveshot::GameManager* game = curveshot::GameManager::Instance();
@@ -235,6 +250,10 @@ Started Start(const Options& options, AllocationCounter countAllocations, const 
     }
   }
   systems.scenes->LoadScene(world, 0, contentErrors);  // loaded and checked above
+  if (const std::string levels = ReplaceLevels(options, content); !levels.empty()) {
+    worldStorage.reset();
+    return refuse(levels);
+  }
   if (const std::string levels = CheckLevels(options, content); !levels.empty()) {
     worldStorage.reset();
     return refuse(levels);

@@ -24,12 +24,14 @@ void StatsWriter::Write(const FrameStats& s) {
   if (!s.quality.empty())
     std::snprintf(quality, sizeof quality, "\"%.*s\"", static_cast<int>(s.quality.size()),
                   s.quality.data());
-  const int written = std::fprintf(file_,
-                                   "{\"frame\":%" PRId64
-                                   ",\"allocations\":%s,\"frame_ms\":%.3f,\"draw_calls\":%d,"
-                                   "\"quality\":%s,\"end_ns\":%" PRId64 "}\n",
-                                   s.frame, allocations, s.frameMilliseconds, s.drawCalls, quality,
-                                   s.endNanoseconds);
+  const int written =
+      std::fprintf(file_,
+                   "{\"frame\":%" PRId64
+                   ",\"allocations\":%s,\"frame_ms\":%.3f,\"sim_ms\":%.3f,"
+                   "\"draw_calls\":%d,"
+                   "\"quality\":%s,\"end_ns\":%" PRId64 "}\n",
+                   s.frame, allocations, s.frameMilliseconds, s.simulationMilliseconds, s.drawCalls,
+                   quality, s.endNanoseconds);
   if (written < 0) {
     Fail(errno);
     Close();

@@ -2,8 +2,8 @@
 // --stats FILE: one JSON line per frame with what the frame cost, for checks that the program
 // stays within its budgets (no allocations in a steady state) and for profiling runs.
 //
-//   {"frame":120,"allocations":0,"frame_ms":1.234,"draw_calls":57,"quality":"High",
-//    "end_ns":81234567890123}
+//   {"frame":120,"allocations":0,"frame_ms":1.234,"sim_ms":0.456,"draw_calls":57,
+//    "quality":"High","end_ns":81234567890123}
 //
 // - frame: the frame's number, as in the trace.
 // - allocations: heap allocations from the start of this frame's loop iteration to its end
@@ -11,6 +11,9 @@
 //   Bullet's and Detour's allocators. null when the program was built without the counter.
 // - frame_ms: wall time of that same span, the sleep that keeps the frame rate excluded.
 //   [Units: ms]
+// - sim_ms: the simulation's share of frame_ms: the world's frame (every game-side phase, the
+//   UI's draw lists included) without the renderer's drawing, the budget a slower machine (a
+//   phone's browser) must keep to play at all; the rest is drawing and presenting. [Units: ms]
 // - draw_calls: the renderer's GL draw calls of the frame; 0 headless.
 // - quality: the rendering quality tier the frame was drawn at; null headless.
 // - end_ns: CLOCK_MONOTONIC when that span ended (after the present returned) [Units: ns]. The
@@ -34,6 +37,7 @@ struct FrameStats {
   int64_t frame = 0;
   std::optional<uint64_t> allocations;  ///< unset: not counted in this build
   double frameMilliseconds = 0;
+  double simulationMilliseconds = 0;
   int drawCalls = 0;
   std::string_view quality;  ///< a tier's name; empty: nothing drawn
   int64_t endNanoseconds = 0;

@@ -24,6 +24,21 @@ void EndRun() {
   });
 }
 
+// Each frame's costs to the page's budget (app/web/budget.js): numbers only, nothing allocated.
+// The tier's name goes by its address and length; the page reads the text only when they change.
+void ReportFrame(const FrameStats& s) {
+  // EM_ASM's $0, $1… name the JavaScript side's arguments; they are not C++ identifiers.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
+  EM_ASM(
+      {
+        if (Module["curveshotFrame"]) Module["curveshotFrame"]($0, $1, $2, $3, $4);
+      },
+      static_cast<double>(s.frame), s.simulationMilliseconds, s.frameMilliseconds, s.quality.data(),
+      static_cast<int>(s.quality.size()));
+#pragma clang diagnostic pop
+}
+
 void Frame(void*) {
   if (!gLoop) return;
   if (gSafeArea) gLoop->SetSafeArea(*std::exchange(gSafeArea, std::nullopt));
@@ -31,6 +46,7 @@ void Frame(void*) {
     EndRun();
     return;
   }
+  ReportFrame(gLoop->lastFrame());
   if (gLoop->frame() == 1) {
     EM_ASM({
       if (Module["curveshotFirstFrame"]) Module["curveshotFirstFrame"]();

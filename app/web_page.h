@@ -10,7 +10,9 @@
 //   loop's Finish then runs once (the quit hooks: progress saved and synced to IndexedDB) and
 //   the loop is freed.
 // - Tells the page's script (app/web/pre.js) of the first frame drawn and of the end of the run
-//   (Module.curveshotFirstFrame, Module.curveshotEnded), when it defines them.
+//   (Module.curveshotFirstFrame, Module.curveshotEnded), when it defines them, and after every
+//   frame of what it cost (Module.curveshotFrame(frame, simMs, frameMs, tierPtr, tierLength):
+//   FrameLoop::lastFrame, the tier's name as UTF-8 in the program's memory).
 // - Takes the page's safe area (Module._curveshot_safe_area(top, bottom, left, right), screen
 //   pixels, from app/web/phone.js) at any time, even before the run starts; the next frame
 //   lays the UI out with the last one given.

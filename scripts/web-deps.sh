@@ -262,11 +262,12 @@ build_sdl2() {
 }
 
 build_sdl2_mixer() {
-  # Every clip is WAV; OGG is optional in the game (it only tries .ogg when .wav is absent).
+  # The content's clips are WAV; the web package carries them as Ogg Vorbis (web.sh), decoded
+  # by the stb_vorbis copy in SDL_mixer's own source, so no libvorbis/libogg to build.
   cmake_lib sdl2_mixer "${mixer_src}" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
     -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF \
     -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
-    -DSDL2MIXER_VORBIS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF -DSDL2_DIR="${prefix}/lib/cmake/SDL2" &&
+    -DSDL2MIXER_VORBIS=STB -DCMAKE_POSITION_INDEPENDENT_CODE=OFF -DSDL2_DIR="${prefix}/lib/cmake/SDL2" &&
     # A static-only build exports SDL2_mixer::SDL2_mixer-static alone; give it the usual name
     # as SDL2's own config does for SDL2::SDL2, so the game's CMake needs no web branch.
     cat >>"${prefix}/lib/cmake/SDL2_mixer/SDL2_mixerConfig.cmake" <<'EOF'

@@ -135,11 +135,18 @@ class FrameStatsTest : public ProgramFixture {
 
     std::map<Screen, int> steady;
     int64_t lastEnd = 0;
+    double simTotal = 0, frameTotal = 0;
     for (int f = 0; f < kSessionFrames; ++f) {
       const nlohmann::json& line = stats[static_cast<size_t>(f)];
       ASSERT_EQ(line["frame"], f);
       ASSERT_TRUE(line["allocations"].is_number_unsigned()) << line.dump();
       EXPECT_GE(line["frame_ms"].get<double>(), 0.0);
+      // The simulation is a part of the frame (rounded to the same 1 µs).
+      EXPECT_GE(line["sim_ms"].get<double>(), 0.0) << line.dump();
+      EXPECT_LE(line["sim_ms"].get<double>(), line["frame_ms"].get<double>() + 0.001)
+          << line.dump();
+      simTotal += line["sim_ms"].get<double>();
+      frameTotal += line["frame_ms"].get<double>();
       // The system's monotonic clock, for a launcher's start-up figure: frames end in order.
       const int64_t end = line["end_ns"].get<int64_t>();
       EXPECT_GT(end, lastEnd) << "frame " << f;
@@ -161,6 +168,10 @@ class FrameStatsTest : public ProgramFixture {
          {Screen::kMenu, Screen::kPlay, Screen::kTransition, Screen::kWin, Screen::kLose})
       EXPECT_GE(steady[s], kMinSteadyFrames)
           << "the session hardly reached the " << Name(s) << " screen in a steady state";
+    // Drawing in software is most of a rendered frame, and none of it is the simulation's.
+    if (rendered) {
+      EXPECT_LT(simTotal, 0.9 * frameTotal);
+    }
   }
 };
 

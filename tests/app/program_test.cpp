@@ -79,6 +79,7 @@ TEST(Options, RefusesBadCommandLinesWithOneLine) {
       {{"--frame-budget", "0"}, "--frame-budget: must be a number of milliseconds > 0, got '0'"},
       {{"--frame-budget", "-5"}, "got '-5'"},
       {{"--frame-budget", "16ms"}, "got '16ms'"},
+      {{"--levels", ""}, "--levels: must name a file, got an empty value"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {"curveshot"};
@@ -91,11 +92,33 @@ TEST(Options, RefusesBadCommandLinesWithOneLine) {
 }
 
 TEST(Options, ReadsEveryOption) {
-  const char* argv[] = {"curveshot",   "--headless", "--frames",  "7",   "--seed",         "42",
-                        "--level",     "3",          "--dump",    "d",   "--dump-at",      "1,5,9",
-                        "--width",     "300",        "--height",  "600", "--analytics",    "fail",
-                        "--safe-area", "40,24",      "--quality", "Low", "--frame-budget", "33.5",
-                        "--inspector"};
+  const char* argv[] = {"curveshot",
+                        "--headless",
+                        "--frames",
+                        "7",
+                        "--seed",
+                        "42",
+                        "--level",
+                        "3",
+                        "--dump",
+                        "d",
+                        "--dump-at",
+                        "1,5,9",
+                        "--width",
+                        "300",
+                        "--height",
+                        "600",
+                        "--analytics",
+                        "fail",
+                        "--safe-area",
+                        "40,24",
+                        "--quality",
+                        "Low",
+                        "--frame-budget",
+                        "33.5",
+                        "--inspector",
+                        "--levels",
+                        "a.json,tests/b.json"};
   const ParseResult r = ParseOptions(static_cast<int>(std::size(argv)), argv);
   ASSERT_EQ(r.exitCode, -1) << r.message;
   EXPECT_TRUE(r.options.headless);
@@ -110,6 +133,7 @@ TEST(Options, ReadsEveryOption) {
   EXPECT_EQ(r.options.quality, "Low");
   EXPECT_EQ(r.options.frameBudget, 33.5f);
   EXPECT_TRUE(r.options.inspector);
+  EXPECT_EQ(r.options.levels, (std::vector<std::string>{"a.json", "tests/b.json"}));
   EXPECT_TRUE(r.options.fixedClock());
 
   const char* none[] = {"curveshot"};
@@ -334,6 +358,49 @@ TEST_F(ProgramTest, RefusesAGameWithoutLevelsAndALevelOutOfRange) {
     EXPECT_EQ(r.err, "curveshot: " + c.message + "\n");
     EXPECT_FALSE(fs::exists(Path("t.jsonl"))) << "a refused start leaves no output";
     EXPECT_FALSE(fs::exists(Path("d.jsonl")));
+  }
+}
+
+// --levels: a benchmark's stage (or any level templates) instead of the authored campaign.
+TEST_F(ProgramTest, PlaysTheLevelsGivenInsteadOfTheCampaign) {
+  fs::copy(fs::path(CURVESHOT_SOURCE_DIR) / "content", Path("c"), fs::copy_options::recursive);
+  fs::copy(fs::path(CURVESHOT_SOURCE_DIR) / "tests/content/game_levels/levels_test",
+           Path("c/levels_test"), fs::copy_options::recursive);
+  auto firstState = [this] {
+    for (const nlohmann::json& line : ReadJsonLines(Path("t.jsonl")))
+      if (line["ev"] == "state") return line;
+    return nlohmann::json();
+  };
+  const std::string common = "--headless --frames 3 --data-dir data --content c --trace t.jsonl ";
+  ASSERT_EQ(Run(common).status, 0);
+  const nlohmann::json campaign = firstState();
+  ASSERT_EQ(
+      Run(common + "--levels levels_test/busy_stage.json,levels_test/quiet.json --level 1").status,
+      0);
+  const nlohmann::json quiet = firstState();
+  ASSERT_EQ(Run(common + "--levels levels_test/busy_stage.json").status, 0);
+  const nlohmann::json busy = firstState();
+  EXPECT_EQ(busy["levelIndex"], 0);
+  EXPECT_EQ(busy["totalEnemy"], 10) << "the busy stage's ten runners";
+  EXPECT_NE(busy["totalEnemy"], campaign["totalEnemy"]);
+  EXPECT_EQ(quiet["levelIndex"], 1);
+  EXPECT_NE(quiet["totalEnemy"], busy["totalEnemy"]);
+
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"--levels levels_test/nope.json", "--levels: levels_test/nope.json"},
+      {"--levels levels_test/busy_stage.json --level 1", "--level 1: the game has levels 0 to 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    fs::remove(Path("t.jsonl"));
+    const RunResult r = Run(common + c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.err, ::testing::StartsWith("curveshot: " + c.message));
+    EXPECT_FALSE(fs::exists(Path("t.jsonl"))) << "a refused start leaves no output";
   }
 }
 

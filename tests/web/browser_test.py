@@ -616,6 +616,77 @@ class PhoneMannersTest(unittest.TestCase):
         self.assertEqual(page.console_errors(), [])
 
 
+# ---- The download and the phone budget: size, stats(), the quality tier, ?bench -----------------
+BENCH_SCRIPT = os.path.join(HERE, "..", "..", "app", "web", "bench_busy_stage.txt")
+BENCH_LEVELS = os.path.join(HERE, "..", "content", "game_levels", "levels_test")
+BENCH_FROM, BENCH_FRAMES = 168, 408  # as app/web/budget.js measures
+
+
+def desktop_busy_stage(desktop, width, height):
+    """The desktop program on the page's ?bench run: its median simulation time [ms]."""
+    with tempfile.TemporaryDirectory() as scratch:
+        content = os.path.join(scratch, "content")
+        shutil.copytree(os.path.join(HERE, "..", "..", "content"), content)
+        shutil.copytree(BENCH_LEVELS, os.path.join(content, "levels_test"))
+        stats = os.path.join(scratch, "stats.jsonl")
+        subprocess.run(
+            [desktop, "--content", content, "--levels", "levels_test/busy_stage.json",
+             "--level", "0", "--input", BENCH_SCRIPT, "--frames", str(BENCH_FRAMES),
+             "--quality", "auto", "--width", str(width), "--height", str(height),
+             "--data-dir", os.path.join(scratch, "data"), "--stats", stats],
+            check=True, env=dict(os.environ, CURVESHOT_LOG_QUIET="1",
+                                 SDL_VIDEODRIVER=os.environ.get("SDL_VIDEODRIVER", "offscreen"),
+                                 SDL_AUDIODRIVER="dummy"))
+        with open(stats) as lines:
+            frames = [json.loads(l) for l in lines][BENCH_FROM:BENCH_FRAMES]
+    sims = sorted(f["sim_ms"] for f in frames)
+    return sims[len(sims) // 2]
+
+
+class BudgetTest(unittest.TestCase):
+    setUp = BrowserTest.setUp
+    tearDown = BrowserTest.tearDown
+    assertNoConsoleErrors = BrowserTest.assertNoConsoleErrors
+
+    def test_the_download_is_within_its_budget(self):
+        import size_check
+        rows, problems = size_check.measure(ARGS.site)
+        gz = size_check.report(rows, size_check.BUDGET_MB)
+        self.assertEqual(problems, [], "precompressed copies that are not their files")
+        self.assertIn("curveshot.wasm", [r[0] for r in rows])
+        self.assertLessEqual(gz, size_check.BUDGET_MB * 1e6,
+                             "the first visit is over its budget (see the table above)")
+
+    def test_bench_plays_the_busy_stage_and_reports_its_budget(self):
+        page = self.page  # 360 x 640 at pixel ratio 1
+        page.open("?bench")
+        width, height = page.canvas_size()  # while it plays: a run that ended lets go of it
+        stats = wait_for("the busy stage to play past its first frames",
+                         lambda: (lambda s: s if s["frames"] >= 10 else None)(
+                             page.js("return window.curveshot.stats()")), 120)
+        self.assertGreaterEqual(stats["frameMs"], stats["simMs"])
+        self.assertGreater(stats["simMs"], 0)
+        result = wait_for("the bench's result", lambda: page.js("return window.curveshot.bench"),
+                          600)
+        self.assertEqual(result["frames"], BENCH_FRAMES - BENCH_FROM)
+        # The busy stage, not the campaign: ten enemies in, none down, three discs thrown.
+        state = page.state()
+        self.assertEqual([state["levelIndex"], state["countEnemyDie"]], [0, 0], state)
+        page.console_errors()  # collects every console line so far
+        logs = [e["message"] for e in page.console]
+        tiers = [m for m in logs if "curveshot: quality tier " in m]
+        self.assertTrue(tiers, "the tier is never named on the console")
+        self.assertIn(result["tier"], tiers[-1])
+        self.assertTrue(any("bench: busy stage, median simulation" in m for m in logs), logs)
+        self.assertNoConsoleErrors()
+        desktop = desktop_busy_stage(ARGS.desktop, width, height)
+        print("busy stage at %dx%d: page simulation %.2f ms (its frame %.1f ms, animation frames "
+              "%.0f ms apart, tier %s), desktop simulation %.2f ms, ratio %.1f" % (
+                  width, height, result["medianSimMs"], result["medianFrameMs"],
+                  result["medianIntervalMs"], result["tier"], desktop,
+                  result["medianSimMs"] / desktop))
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
