@@ -299,14 +299,7 @@ void Renderer3D::Render(World& world, const UiDrawList* ui, const UiWorldDrawLis
     DrawScene(view);
     if (worldUi) DrawWorldUi(*worldUi, view);
     if (view.replacement == ReplacementView::kNone) DrawFlash();
-    if (scaled) {
-      gl::BindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFramebuffer);
-      gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-      gl::BlitFramebuffer(0, 0, scene.x, scene.y, 0, 0, framebuffer_.x, framebuffer_.y,
-                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
-      gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-      gl::Viewport(0, 0, framebuffer_.x, framebuffer_.y);
-    }
+    if (scaled) DrawScaledScene();
   }
   if (ui) DrawUi(*ui, world.input().screenSize());
   // After drawing: the frame an impact happens on shows it at full strength.
@@ -579,10 +572,14 @@ bool Renderer3D::BindSceneTarget(glm::ivec2 size) {
   gl::BindFramebuffer(GL_FRAMEBUFFER, g.sceneFramebuffer);
   if (size != g.sceneSize) {
     g.sceneSize = size;
+    // The colour is sampled, smoothly, when it is drawn up to the screen's size.
     for (const uint32_t texture : {g.sceneColor, g.sceneDepth}) {
+      const GLint filter = texture == g.sceneColor ? GL_LINEAR : GL_NEAREST;
       gl::BindTexture(GL_TEXTURE_2D, texture);
-      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
     gl::BindTexture(GL_TEXTURE_2D, g.sceneColor);
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,

@@ -131,6 +131,7 @@ class Renderer3D : public WorldSystem {
   void DrawParticles(const DrawCommand& c, size_t index, const FrameView& view);
   void DrawWorldUi(const UiWorldDrawList& ui, const FrameView& view);
   void DrawFlash();
+  void DrawScaledScene();
   void DrawUi(const UiDrawList& ui, Vec2 screen);
   void UseBlend(BlendMode blend);
   const Material& EffectMaterial(const Renderer& effect, const std::string& name);

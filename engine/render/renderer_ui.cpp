@@ -108,6 +108,36 @@ void Renderer3D::DrawFlash() {
   UseBlend(BlendMode::kOpaque);
 }
 
+// The scene drawn at a lower resolution, scaled up to the screen as one quad of the UI shader.
+// Not a framebuffer blit: a blit cannot draw into a multisampled screen, and a browser's
+// canvas is one (WebGL refuses it, and the scene would be missing).
+void Renderer3D::DrawScaledScene() {
+  Gpu& g = *gpu_;
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::Viewport(0, 0, framebuffer_.x, framebuffer_.y);
+  // The texture's first row is the scene's bottom; the UI's y runs down from the top.
+  const Color opaque{1, 1, 1, 1};
+  const UiVertex quad[6] = {{{0, 0}, {0, 1}, opaque}, {{1, 0}, {1, 1}, opaque},
+                            {{1, 1}, {1, 0}, opaque}, {{0, 0}, {0, 1}, opaque},
+                            {{1, 1}, {1, 0}, opaque}, {{0, 1}, {0, 0}, opaque}};
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Disable(GL_CULL_FACE);
+  gl::DepthMask(GL_FALSE);
+  UseBlend(BlendMode::kOpaque);
+  gl::UseProgram(g.ui.id());
+  g.currentProgram = g.ui.id();
+  gl::Uniform2f(g.uiU.screen, 1, 1);
+  gl::Uniform1i(g.uiU.texture, 0);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, g.sceneColor);
+  gl::BindVertexArray(g.flashVao);
+  gl::BindBuffer(GL_ARRAY_BUFFER, g.flashVertices);
+  gl::BufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
+  gl::DrawArrays(GL_TRIANGLES, 0, 6);
+  ++stats_.drawCalls;
+  gl::DepthMask(GL_TRUE);
+}
+
 void Renderer3D::DrawUi(const UiDrawList& ui, Vec2 screen) {
   if (ui.batches.empty() || ui.indices.empty()) return;
   Gpu& g = *gpu_;

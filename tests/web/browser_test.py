@@ -173,7 +173,9 @@ class Page:
 
     def console_errors(self):
         self.console += self.driver.get_log("browser")
-        return [e["message"] for e in self.console if e["level"] == "SEVERE"]
+        # WebGL reports a refused call as a warning, yet what it refused is not drawn.
+        return [e["message"] for e in self.console
+                if e["level"] == "SEVERE" or "GL_INVALID" in e["message"]]
 
     def press(self, x, y):
         """A finger (or the mouse's button) down at (x, y) in 0..1 units of the canvas."""
@@ -470,10 +472,18 @@ class BrowserTest(unittest.TestCase):
                  lambda: page.js("const n = document.getElementById('update');"
                                  "return n !== null && !n.hidden"), 5)
 
-        page.open()  # the next start: the new build takes over before the game begins
-        wait_for("the next start to run the new build",
-                 lambda: page.js("return document.body.innerHTML.includes('the next build') && "
-                                 "!!window.curveshot && curveshot.firstFrame !== null"), 120)
+        # The next start: the new build takes over before the game begins. Chromium may hold the
+        # old worker's activation until after that start's first frame (seen on a loaded
+        # machine); the page then offers the restart again, and the player's next start runs it.
+        def runs_the_new_build():
+            return page.js("return document.body.innerHTML.includes('the next build') && "
+                           "!!window.curveshot && curveshot.firstFrame !== null")
+        page.open()
+        try:
+            wait_for("the next start to run the new build", runs_the_new_build, 30)
+        except AssertionError:
+            page.open()
+            wait_for("the start after it to run the new build", runs_the_new_build, 120)
         self.assertEqual(self.offline_state(page),
                          {"active": "activated", "waiting": False, "controlled": True})
         self.assertEqual(len(self.cached_files(page)), 1)  # the older build's cache is gone
