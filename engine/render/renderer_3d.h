@@ -132,6 +132,7 @@ class Renderer3D : public WorldSystem {
   void DrawWorldUi(const UiWorldDrawList& ui, const FrameView& view);
   void DrawFlash();
   void DrawScaledScene();
+  void DrawScreenQuad(uint32_t texture, Color color, BlendMode blend, bool flipped);
   void DrawUi(const UiDrawList& ui, Vec2 screen);
   void UseBlend(BlendMode blend);
   const Material& EffectMaterial(const Renderer& effect, const std::string& name);

@@ -80,25 +80,24 @@ void Renderer3D::DrawWorldUi(const UiWorldDrawList& ui, const FrameView& view) {
   UseBlend(BlendMode::kOpaque);
 }
 
-void Renderer3D::DrawFlash() {
-  const float alpha = feedback_.flashAlpha();
-  if (alpha <= 0) return;
+// The whole screen as one quad of the UI shader (a 1×1 "screen"), through `texture`, with
+// `flipped` reading the texture bottom row first (a framebuffer's colour).
+void Renderer3D::DrawScreenQuad(uint32_t texture, Color color, BlendMode blend, bool flipped) {
   Gpu& g = *gpu_;
-  // The whole screen as a 1×1 "screen" of the UI shader, adding white.
-  const Color white{1, 1, 1, alpha};
-  const UiVertex quad[6] = {{{0, 0}, {0, 0}, white}, {{1, 0}, {1, 0}, white},
-                            {{1, 1}, {1, 1}, white}, {{0, 0}, {0, 0}, white},
-                            {{1, 1}, {1, 1}, white}, {{0, 1}, {0, 1}, white}};
+  const float top = flipped ? 1.0f : 0.0f, bottom = 1.0f - top;
+  const UiVertex quad[6] = {{{0, 0}, {0, top}, color},    {{1, 0}, {1, top}, color},
+                            {{1, 1}, {1, bottom}, color}, {{0, 0}, {0, top}, color},
+                            {{1, 1}, {1, bottom}, color}, {{0, 1}, {0, bottom}, color}};
   gl::Disable(GL_DEPTH_TEST);
   gl::Disable(GL_CULL_FACE);
   gl::DepthMask(GL_FALSE);
-  UseBlend(BlendMode::kAdditive);
+  UseBlend(blend);
   gl::UseProgram(g.ui.id());
   g.currentProgram = g.ui.id();
   gl::Uniform2f(g.uiU.screen, 1, 1);
   gl::Uniform1i(g.uiU.texture, 0);
   gl::ActiveTexture(GL_TEXTURE0);
-  gl::BindTexture(GL_TEXTURE_2D, g.cache.whiteTexture());
+  gl::BindTexture(GL_TEXTURE_2D, texture);
   gl::BindVertexArray(g.flashVao);
   gl::BindBuffer(GL_ARRAY_BUFFER, g.flashVertices);
   gl::BufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
@@ -108,34 +107,19 @@ void Renderer3D::DrawFlash() {
   UseBlend(BlendMode::kOpaque);
 }
 
-// The scene drawn at a lower resolution, scaled up to the screen as one quad of the UI shader.
-// Not a framebuffer blit: a blit cannot draw into a multisampled screen, and a browser's
-// canvas is one (WebGL refuses it, and the scene would be missing).
+void Renderer3D::DrawFlash() {
+  const float alpha = feedback_.flashAlpha();
+  if (alpha <= 0) return;
+  DrawScreenQuad(gpu_->cache.whiteTexture(), Color{1, 1, 1, alpha}, BlendMode::kAdditive, false);
+}
+
+// The scene drawn at a lower resolution, scaled up to the screen. Not a framebuffer blit: a
+// blit cannot draw into a multisampled screen, and a browser's canvas is one (WebGL refuses it,
+// and the scene would be missing).
 void Renderer3D::DrawScaledScene() {
-  Gpu& g = *gpu_;
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
   gl::Viewport(0, 0, framebuffer_.x, framebuffer_.y);
-  // The texture's first row is the scene's bottom; the UI's y runs down from the top.
-  const Color opaque{1, 1, 1, 1};
-  const UiVertex quad[6] = {{{0, 0}, {0, 1}, opaque}, {{1, 0}, {1, 1}, opaque},
-                            {{1, 1}, {1, 0}, opaque}, {{0, 0}, {0, 1}, opaque},
-                            {{1, 1}, {1, 0}, opaque}, {{0, 1}, {0, 0}, opaque}};
-  gl::Disable(GL_DEPTH_TEST);
-  gl::Disable(GL_CULL_FACE);
-  gl::DepthMask(GL_FALSE);
-  UseBlend(BlendMode::kOpaque);
-  gl::UseProgram(g.ui.id());
-  g.currentProgram = g.ui.id();
-  gl::Uniform2f(g.uiU.screen, 1, 1);
-  gl::Uniform1i(g.uiU.texture, 0);
-  gl::ActiveTexture(GL_TEXTURE0);
-  gl::BindTexture(GL_TEXTURE_2D, g.sceneColor);
-  gl::BindVertexArray(g.flashVao);
-  gl::BindBuffer(GL_ARRAY_BUFFER, g.flashVertices);
-  gl::BufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
-  gl::DrawArrays(GL_TRIANGLES, 0, 6);
-  ++stats_.drawCalls;
-  gl::DepthMask(GL_TRUE);
+  DrawScreenQuad(gpu_->sceneColor, Color{1, 1, 1, 1}, BlendMode::kOpaque, true);
 }
 
 void Renderer3D::DrawUi(const UiDrawList& ui, Vec2 screen) {
