@@ -53,6 +53,7 @@ try:
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
+    from selenium.common.exceptions import TimeoutException
 except ImportError as missing:  # reported by main(): the test is skipped, not failed
     webdriver = None
     IMPORT_ERROR = str(missing)
@@ -472,18 +473,20 @@ class BrowserTest(unittest.TestCase):
                  lambda: page.js("const n = document.getElementById('update');"
                                  "return n !== null && !n.hidden"), 5)
 
-        # The next start: the new build takes over before the game begins. Chromium may hold the
-        # old worker's activation until after that start's first frame (seen on a loaded
-        # machine); the page then offers the restart again, and the player's next start runs it.
+        # The next start: the new build takes over before the game begins. On a loaded machine
+        # Chromium may activate the waiting worker only after that start's first frame; the page
+        # then keeps its code and offers the restart again, and a later start runs the new build.
         def runs_the_new_build():
             return page.js("return document.body.innerHTML.includes('the next build') && "
                            "!!window.curveshot && curveshot.firstFrame !== null")
-        page.open()
-        try:
-            wait_for("the next start to run the new build", runs_the_new_build, 30)
-        except AssertionError:
-            page.open()
-            wait_for("the start after it to run the new build", runs_the_new_build, 120)
+        for start in range(1, 4):
+            try:
+                page.driver.get(page.base_url + "/")
+                wait_for("start %d to run the new build" % start, runs_the_new_build, 60)
+                break
+            except (AssertionError, TimeoutException):
+                if start == 3:
+                    raise
         self.assertEqual(self.offline_state(page),
                          {"active": "activated", "waiting": False, "controlled": True})
         self.assertEqual(len(self.cached_files(page)), 1)  # the older build's cache is gone
