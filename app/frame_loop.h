@@ -12,8 +12,8 @@
 //   sleep left out; in a browser, the time from one animation frame to the next, as the drawing
 //   runs after the frame there) goes to a QualityGovernor, which may step the rendering down a
 //   tier; the simulation never sees the tier. It returns false once the run must end (the frame
-//   count reached, a quit, a closed window, SIGINT/SIGTERM); from then on it does nothing and
-//   keeps returning false. Allocates nothing in a level's steady state.
+//   count reached, a quit, a closed window, SIGINT/SIGTERM/SIGHUP); from then on it does nothing
+//   and keeps returning false. Allocates nothing in a level's steady state.
 // - The screen is kept awake (ScreenWakeLock) while a level is in play and the game is not in
 //   the background; the end of the run lets it sleep.
 // - SetSafeArea replaces the UI's safe-area insets between frames (a phone turned, a browser's
@@ -61,7 +61,7 @@ class FrameLoop {
     Options options;
     AllocationCounter countAllocations = nullptr;
     RunHooks hooks;
-    /// Set by SIGINT/SIGTERM; read at the start of every frame. Must outlive the loop.
+    /// Set by SIGINT/SIGTERM/SIGHUP; read at the start of every frame. Must outlive the loop.
     const std::atomic<bool>* stopRequested = nullptr;
     GameContent content;
     RunOutputs out;

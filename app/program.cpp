@@ -49,7 +49,8 @@
 namespace cs::app {
 namespace {
 
-// Set by SIGINT/SIGTERM; the frame loop reads it at the start of every frame.
+// Set by SIGINT, SIGTERM and SIGHUP (the terminal closed under a desktop run); the frame loop
+// reads it at the start of every frame.
 std::atomic<bool> gStopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
@@ -69,7 +70,7 @@ void InstallStopHandlers() {
   action.sa_flags = SA_RESTART;
   sigset_t stops;
   sigemptyset(&stops);
-  for (const int signal : {SIGINT, SIGTERM}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     sigaction(signal, &action, nullptr);
     sigaddset(&stops, signal);
   }

@@ -15,7 +15,7 @@ inline constexpr int kExitRefused = 2;
 inline constexpr int kExitOutputIncomplete = 3;
 
 /// Runs the program. Returns the exit status:
-/// - 0 on a normal end: frames done, quit, window closed, SIGINT/SIGTERM.
+/// - 0 on a normal end: frames done, quit, window closed, SIGINT/SIGTERM/SIGHUP.
 /// - 2 when the start is refused: bad content (a scene whose game has no levels included), an
 ///   input, output or data path that cannot be used, an output path that is one of the save's
 ///   files, a --level out of range. One line on stderr names the problem; the outputs opened
@@ -23,7 +23,7 @@ inline constexpr int kExitOutputIncomplete = 3;
 /// - 3 when the run played to its end but an output (trace, record, dump, screenshot or the
 ///   analytics event file) could not be written completely: one line on stderr per output
 ///   names the file and the reason. The quit hooks have run, so the progress is saved.
-/// SIGINT/SIGTERM: the handlers are installed first thing, before the content loads. A stop
+/// SIGINT/SIGTERM/SIGHUP: the handlers are installed first thing, before the content loads. A stop
 /// that arrives before the outputs are opened ends the run at once with 0, having written
 /// nothing; a later one ends it at the start of the next frame (frame 0 if none has run), with
 /// the quit hooks and the trace's quit line, exactly like a scripted quit. A launcher that must

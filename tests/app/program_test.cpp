@@ -239,35 +239,44 @@ TEST_F(ProgramTest, AWindowedRecordingReplaysHeadlessToTheSameTrace) {
   EXPECT_EQ(ReadFile(Path("w.jsonl")), ReadFile(Path("h.jsonl")));
 }
 
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
 TEST_F(ProgramTest, QuitEndsCleanlyAndRunsQuitHooksOnce) {
   WriteFile(Path("quit.txt"), "12 quit\n");
   ASSERT_EQ(Run("--headless --data-dir data --input quit.txt --trace q.jsonl").status, 0);
   const std::string q = ReadFile(Path("q.jsonl"));
   EXPECT_THAT(q, ::testing::EndsWith("{\"frame\":12,\"ev\":\"quit\"}\n"));
 
-  // SIGTERM to a run without a frame limit.
-  const fs::path trace = Path("s.jsonl");
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::setenv("CURVESHOT_LOG_QUIET", "1", 1);
-    ::execl(CURVESHOT_BINARY, CURVESHOT_BINARY, "--headless", "--data-dir", Path("data").c_str(),
-            "--trace", trace.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  // Wait until the program is running frames, then stop it.
-  WaitUntil([&] { return ReadFile(trace).find("\"state\"") != std::string::npos; });
-  ::kill(pid, SIGTERM);
-  int raw = 0;
-  ::waitpid(pid, &raw, 0);
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 0);
-  for (const std::string& t : {q, ReadFile(trace)}) {
-    size_t count = 0;
-    const std::string saved = "Progress saved";
-    for (size_t at = t.find(saved); at != std::string::npos; at = t.find(saved, at + 1))
-      ++count;
-    EXPECT_EQ(count, 1u) << "quit hooks run exactly once";
+  EXPECT_EQ(CountOf(q, "Progress saved"), 1u) << "quit hooks run exactly once";
+
+  // A stop signal to a run without a frame limit: an interrupt, a kill, and the terminal closed
+  // under the game (a hang-up) each end it as a quit does, with the progress saved.
+  for (const auto& [name, signal] :
+       {std::pair{"SIGINT", SIGINT}, std::pair{"SIGTERM", SIGTERM}, std::pair{"SIGHUP", SIGHUP}}) {
+    SCOPED_TRACE(name);
+    const fs::path trace = Path(std::string(name) + ".jsonl");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::setenv("CURVESHOT_LOG_QUIET", "1", 1);
+      ::execl(CURVESHOT_BINARY, CURVESHOT_BINARY, "--headless", "--data-dir", Path("data").c_str(),
+              "--trace", trace.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Wait until the program is running frames, then stop it.
+    WaitUntil([&] { return ReadFile(trace).find("\"state\"") != std::string::npos; });
+    ::kill(pid, signal);
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    ASSERT_TRUE(WIFEXITED(raw)) << "killed by signal " << WTERMSIG(raw);
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    const std::string t = ReadFile(trace);
+    EXPECT_EQ(CountOf(t, "Progress saved"), 1u) << "quit hooks run exactly once";
     EXPECT_THAT(t, ::testing::EndsWith("\"ev\":\"quit\"}\n"));
   }
 }
