@@ -16,6 +16,7 @@
 #include "app/game_world.h"
 #include "app/level_watcher.h"
 #include "app/run_outputs.h"
+#include "app/save_file_guard.h"
 #ifdef __EMSCRIPTEN__
 #include "app/web_page.h"
 #endif
@@ -238,7 +239,7 @@ Started Start(const Options& options, AllocationCounter countAllocations, const 
   Renderer3D*& renderer = parts->renderer;
   if (window) {
     // Shaders built once are kept as the driver's binaries: later starts link them directly.
-    SetProgramCacheDir((std::filesystem::path(dataDir) / "shader-cache").string());
+    SetProgramCacheDir((std::filesystem::path(dataDir) / kShaderCacheDirName).string());
     renderer = &world.AddSystem(std::make_unique<Renderer3D>(contentDir, window->es()));
     DebugOverlay::Result overlay =
         DebugOverlay::Create(window->handle(), window->glContext(), window->es());

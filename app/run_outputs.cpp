@@ -97,7 +97,7 @@ bool RunOutputs::Open(const Options& o, const std::string& dataDir, std::string&
                                 {"--record", o.recordPath},
                                 {"--screenshot", o.screenshotPath},
                                 {"--stats", o.statsPath}};
-  error = CheckOutputsAvoidSave(outputs, dataDir);
+  error = CheckOutputPaths(outputs, dataDir);
   if (!error.empty()) return false;
   if (OpenFiles(o, error)) return true;
   Discard();

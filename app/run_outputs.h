@@ -5,8 +5,9 @@
 //
 // Contract
 // - Open refuses a start (exit status 2) before any output is opened: an input script that
-//   cannot be read, an unusable data directory, an output path that is one of the save's files
-//   (save_file_guard.h), or an output that cannot be created. What it created before the
+//   cannot be read, an unusable data directory, an output path that is one of the game's own
+//   files in the data directory or another output's file (save_file_guard.h), or an output
+//   that cannot be created. What it created before the
 //   refusal is removed again; Discard does the same for a start refused later.
 // - After that, a failed write (a full disk) never stops the game. Each output's first failure
 //   is reported once, as it is noticed (CheckWrites, every frame) or at the end (Finish), as

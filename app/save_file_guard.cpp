@@ -1,8 +1,11 @@
 #include "app/save_file_guard.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
+#include "engine/platform/local_analytics_backend.h"
 #include "engine/store/key_value_store.h"
 
 namespace cs::app {
@@ -47,20 +50,59 @@ bool SameFile(const fs::path& a, const fs::path& b) {
   return fs::equivalent(a, b, ec) && !ec;  // false (with ec set) unless both exist
 }
 
+// A device or a pipe (/dev/null, /dev/stdout) may take several outputs; a file may take one.
+bool SharedWriteIsFine(const fs::path& target) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(target, ec);
+  return !ec && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
+
+bool Inside(const fs::path& file, const fs::path& dir) {
+  const auto [d, f] = std::mismatch(dir.begin(), dir.end(), file.begin(), file.end());
+  return d == dir.end() && f != file.end();
+}
+
+// "" or what of the game's own files in the data directory `target` (or `given`) would overwrite.
+std::string GameFileAt(const fs::path& given, const fs::path& target, const fs::path& dataDir,
+                       fs::path& reached) {
+  const fs::path db = dataDir / KeyValueStore::kFileName;
+  for (const StoreFile& file : kStoreFiles) {
+    reached = db;
+    reached += file.suffix;
+    if (target == reached || SameFile(given, reached)) return file.what;
+  }
+  reached = dataDir / LocalAnalyticsBackend::kFileName;
+  if (target == reached || SameFile(given, reached)) return "the analytics event log";
+  reached = dataDir / kShaderCacheDirName;
+  if (target == reached || Inside(target, reached)) return "in the shader cache";
+  return {};
+}
+
 }  // namespace
 
-std::string CheckOutputsAvoidSave(std::span<const OutputPath> outputs, const std::string& dataDir) {
-  const fs::path db = WriteTarget(fs::path(dataDir) / KeyValueStore::kFileName);
+std::string CheckOutputPaths(std::span<const OutputPath> outputs, const std::string& dataDir) {
+  const fs::path data = WriteTarget(dataDir);
+  std::vector<fs::path> targets;
   for (const OutputPath& output : outputs) {
+    targets.push_back(output.path.empty() ? fs::path() : WriteTarget(fs::path(output.path)));
+  }
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const OutputPath& output = outputs[i];
     if (output.path.empty()) continue;
     const fs::path given(output.path);
-    const fs::path target = WriteTarget(given);
-    for (const StoreFile& file : kStoreFiles) {
-      fs::path protectedFile = db;
-      protectedFile += file.suffix;
-      if (target == protectedFile || SameFile(given, protectedFile)) {
-        return std::string(output.option) + " '" + std::string(output.path) + "' is " + file.what +
-               " '" + protectedFile.string() + "'; choose another file";
+    fs::path reached;
+    const std::string what = GameFileAt(given, targets[i], data, reached);
+    if (!what.empty()) {
+      return std::string(output.option) + " '" + std::string(output.path) + "' is " + what + " '" +
+             reached.string() + "'; choose another file";
+    }
+    for (size_t j = 0; j < i; ++j) {
+      const OutputPath& earlier = outputs[j];
+      if (earlier.path.empty() || SharedWriteIsFine(targets[i])) continue;
+      if (targets[i] == targets[j] || SameFile(given, fs::path(earlier.path))) {
+        return std::string(output.option) + " '" + std::string(output.path) + "' is the file of " +
+               std::string(earlier.option) + " '" + std::string(earlier.path) +
+               "': the two would overwrite each other; choose another file";
       }
     }
   }

@@ -73,6 +73,9 @@ TEST_F(ProgramOutputsTest, AnOutputPathThatReachesTheSaveIsRefusedAndTheSaveKept
   fs::create_symlink("data/curveshot.db-journal", Path("dangling.txt"));
   fs::create_hard_link(Path("data/curveshot.db"), Path("hard.jsonl"));
   const std::string absoluteWal = Path("data/curveshot.db-wal").string();
+  fs::create_directories(Path("sub"));
+  fs::create_symlink("other.txt", Path("other-link.txt"));
+  const std::string analytics = ReadFile(Path("data/analytics.jsonl"));
 
   struct Case {
     std::string args;
@@ -93,6 +96,18 @@ TEST_F(ProgramOutputsTest, AnOutputPathThatReachesTheSaveIsRefusedAndTheSaveKept
        "is the save database's shared-memory index '"},
       {"--data-dir data --screenshot data/curveshot.db --screenshot-frame 1",
        "--screenshot 'data/curveshot.db' is the save database '"},
+      // The game's other files in the data directory.
+      {"--data-dir data --trace data/analytics.jsonl",
+       "--trace 'data/analytics.jsonl' is the analytics event log '"},
+      {"--data-dir data --stats data-link/shader-cache/x.bin",
+       "--stats 'data-link/shader-cache/x.bin' is in the shader cache '"},
+      // Two outputs on one file, however it is named.
+      {"--data-dir data --trace same.x --dump same.x --dump-at 1",
+       "--dump 'same.x' is the file of --trace 'same.x': the two would overwrite each other"},
+      {"--data-dir data --trace out.jsonl --stats ./sub/../out.jsonl",
+       "--stats './sub/../out.jsonl' is the file of --trace 'out.jsonl'"},
+      {"--data-dir data --record other.txt --trace other-link.txt",
+       "--record 'other.txt' is the file of --trace 'other-link.txt'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -104,8 +119,14 @@ TEST_F(ProgramOutputsTest, AnOutputPathThatReachesTheSaveIsRefusedAndTheSaveKept
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_TRUE(ReadFile(Path("data/curveshot.db")) == save) << "the save was touched";
     EXPECT_FALSE(fs::exists(Path("data/curveshot.db-journal")));
+    EXPECT_EQ(ReadFile(Path("data/analytics.jsonl")), analytics) << "the event log was touched";
+    for (const char* output : {"same.x", "out.jsonl", "other.txt"})
+      EXPECT_FALSE(fs::exists(Path(output))) << output << " was opened before the refusal";
   }
   EXPECT_EQ(SavedLevel(Path("data")), 1);
+  // Devices and pipes may take several outputs.
+  EXPECT_EQ(Run("--headless --frames 2 --data-dir data --trace /dev/null --stats /dev/null").status,
+            0);
 }
 
 }  // namespace
