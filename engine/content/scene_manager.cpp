@@ -1,12 +1,11 @@
 #include "engine/content/scene_manager.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/content/instantiate.h"
 #include "engine/core/field_json.h"
 #include "engine/core/log.h"
+#include "engine/core/text_file.h"
 
 namespace cs {
 
@@ -14,16 +13,14 @@ bool ReadSceneList(const std::string& contentDir, std::vector<std::string>& scen
                    std::vector<std::string>& errors) {
   const std::string file = "scenes.json";
   const std::string shown = (std::filesystem::path(contentDir) / file).string();
-  std::ifstream in(std::filesystem::path(contentDir) / file, std::ios::binary);
-  if (!in) {
-    errors.push_back(shown + ": /: cannot read the scene list");
+  std::string text, reason;
+  if (!ReadTextFile(shown, text, reason)) {
+    errors.push_back(shown + ": /: cannot read the scene list: " + reason);
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   nlohmann::json doc;
   try {
-    doc = nlohmann::json::parse(text.str());
+    doc = nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& e) {
     // parse_error, and out_of_range for numbers beyond a double (1e999).
     errors.push_back(shown + ": /: not valid JSON: " + e.what());

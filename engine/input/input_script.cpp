@@ -1,10 +1,5 @@
 #include "engine/input/input_script.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -13,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/float_text.h"
+#include "engine/core/text_file.h"
 #include "engine/input/input.h"
 
 namespace cs {
@@ -35,14 +31,6 @@ std::string Excerpt(std::string_view field) {
   std::string out(field.substr(0, cut));
   out += kEllipsis;
   return out;
-}
-
-const char* FileKind(mode_t mode) {
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISFIFO(mode)) return "a pipe";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "a special file";
 }
 
 struct Fields {
@@ -206,39 +194,9 @@ ScriptResult ParseInputScript(std::string_view text, std::string_view fileName) 
 }
 
 ScriptResult LoadInputScript(const std::string& path) {
-  auto fail = [&path](std::string_view why) {
-    return ScriptResult{{}, fmt::format("{}: cannot read: {}", path, why)};
-  };
-  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return fail(std::strerror(errno));
-  const struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return fail(std::strerror(errno));
-  // A device may never end (/dev/zero) and a pipe cannot be sized up front: scripts are files.
-  if (S_ISDIR(info.st_mode)) return fail(std::strerror(EISDIR));
-  if (!S_ISREG(info.st_mode))
-    return fail(fmt::format("{}, not a regular file", FileKind(info.st_mode)));
-  const auto tooLarge = [&] {
-    return fail(fmt::format("larger than {} MiB, the limit of an input script",
-                            kMaxInputScriptBytes >> 20));
-  };
-  if (static_cast<uint64_t>(info.st_size) > kMaxInputScriptBytes) return tooLarge();
-  // The size is read again as the bytes come in: the file may grow while it is read.
-  std::string text;
-  text.reserve(static_cast<size_t>(info.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(std::strerror(errno));
-    if (n == 0) break;
-    if (text.size() + static_cast<size_t>(n) > kMaxInputScriptBytes) return tooLarge();
-    text.append(buffer, static_cast<size_t>(n));
-  }
+  std::string text, reason;
+  if (!ReadTextFile(path, text, reason, kMaxInputScriptBytes, "an input script"))
+    return ScriptResult{{}, fmt::format("{}: cannot read: {}", path, reason)};
   return ParseInputScript(text, path);
 }
 

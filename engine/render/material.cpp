@@ -2,14 +2,13 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/asset/image_file.h"
 #include "engine/core/field_json.h"
 #include "engine/core/log.h"
+#include "engine/core/text_file.h"
 
 namespace cs {
 namespace {
@@ -113,11 +112,10 @@ const Material& MaterialLibrary::Add(Material material) {
 
 const Material& MaterialLibrary::Load(std::string_view name) {
   const std::string file = "materials/" + std::string(name) + ".json";
-  std::ifstream in(std::filesystem::path(contentDir_) / file, std::ios::binary);
-  if (!in) return Fallback(name, file + ": cannot read the file");
-  std::stringstream text;
-  text << in.rdbuf();
-  const json j = json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  std::string text, reason;
+  if (!ReadTextFile((std::filesystem::path(contentDir_) / file).string(), text, reason))
+    return Fallback(name, file + ": cannot read the file: " + reason);
+  const json j = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (j.is_discarded()) return Fallback(name, file + ": not valid JSON");
 
   Material m;

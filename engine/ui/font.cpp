@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "engine/core/log.h"
+#include "engine/core/text_file.h"
 
 // stb is third-party code; its warnings are not ours to fix. STBTT_STATIC keeps its functions
 // private to this file, so another copy elsewhere in the program (the debug overlay's) cannot
@@ -36,14 +35,14 @@ uint64_t GlyphKey(uint32_t codepoint, int pixelSize) {
 }  // namespace
 
 std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open the file";
+  std::string bytes, reason;
+  if (!ReadTextFile(path, bytes, reason)) {
+    error = path + ": cannot open the file: " + reason;
     return nullptr;
   }
   std::unique_ptr<Font> font(new Font());
   font->path_ = path;
-  font->data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  font->data_.assign(bytes.begin(), bytes.end());
   font->info_ = std::make_unique<stbtt_fontinfo>();
   const unsigned char* data = font->data_.data();
   const int offset = font->data_.size() >= 12 ? stbtt_GetFontOffsetForIndex(data, 0) : -1;

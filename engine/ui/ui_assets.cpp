@@ -1,13 +1,13 @@
 #include "engine/ui/ui_assets.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/asset/image_file.h"
 #include "engine/core/field_json.h"
 #include "engine/core/log.h"
+#include "engine/core/text_file.h"
 
 namespace cs {
 namespace {
@@ -58,12 +58,12 @@ const UiAssets::Sheet& UiAssets::SheetOf(const std::string& file) {
   const std::string path =
       contentDir_ + "/textures/" +
       std::filesystem::path(file).replace_extension(".atlas.json").generic_string();
-  std::ifstream in(path);
-  if (!in) {
-    sheet.error = path + ": cannot open the sprite sheet";
+  std::string text, reason;
+  if (!ReadTextFile(path, text, reason)) {
+    sheet.error = path + ": cannot open the sprite sheet: " + reason;
     return sheet;
   }
-  const nlohmann::json doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded() || !doc.is_object()) {
     sheet.error = path + ": not valid JSON";
     return sheet;

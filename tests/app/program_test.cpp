@@ -1,5 +1,6 @@
 // The curveshot program end to end: options, refusals, determinism, record and replay, quit.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/options.h"
+#include "engine/core/text_file.h"
 #include "tests/app/program_fixture.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -324,6 +327,48 @@ TEST_F(ProgramTest, AStopBeforeTheFirstFrameEndsCleanly) {
     EXPECT_EQ(lines.back()["ev"], "quit");
     EXPECT_LT(lines.back()["frame"], 600) << "the stop ended the run";
     EXPECT_THAT(ReadFile(trace), ::testing::HasSubstr("Progress saved")) << "the quit hooks ran";
+  }
+}
+
+// A content file that is not a plain file of sensible size is refused at once, naming it: a FIFO
+// once hung start-up waiting for a writer, and a link to /dev/zero was read until memory ran out.
+TEST_F(ProgramTest, AContentFileThatIsNotAPlainFileIsRefusedWithoutWaiting) {
+  fs::copy(fs::path(CURVESHOT_SOURCE_DIR) / "content", Path("c"), fs::copy_options::recursive);
+  struct Case {
+    std::string file;  // in the content folder
+    std::function<void(const fs::path&)> make;
+    std::string message;  // the first line after "curveshot: "
+  };
+  const std::string boss = "templates/opponents/boss.json";
+  const std::vector<Case> cases = {
+      {boss, [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       boss + ": /: cannot read: a pipe, not a regular file"},
+      {boss, [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+       boss + ": /: cannot read: a character device, not a regular file"},
+      {boss, [](const fs::path& p) { fs::create_directory(p); },
+       boss + ": /: cannot read: Is a directory"},
+      {boss,
+       [](const fs::path& p) {
+         WriteFile(p, "{}");
+         fs::resize_file(p, kMaxContentFileBytes + 1);
+       },
+       boss + ": /: cannot read: larger than 16 MiB, the limit of a content file"},
+      {"scenes.json", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       Path("c/scenes.json").string() + ": /: cannot read the scene list: a pipe, not a regular "
+                                        "file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const fs::path file = Path("c") / c.file;
+    const std::string original = ReadFile(fs::path(CURVESHOT_SOURCE_DIR) / "content" / c.file);
+    fs::remove(file);
+    c.make(file);
+    const RunResult r =
+        Run("--headless --frames 3 --data-dir data --content " + Path("c").string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "curveshot: " + c.message);
+    fs::remove_all(file);
+    WriteFile(file, original);
   }
 }
 
