@@ -1,6 +1,7 @@
 #include "engine/platform/local_analytics_backend.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -210,11 +211,26 @@ std::string LocalAnalyticsBackend::writeError() const {
 
 bool LocalAnalyticsBackend::Append(const std::string& line, std::string& error) {
   if (fd_ < 0) {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd_ < 0) {
-      error = Reason(errno);
+    // O_NONBLOCK: a FIFO in the log's place must not hold the game until a reader comes; it
+    // is refused below. The event log is a file or nothing.
+    const int fd =
+        ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) {
+      const int why = errno;
+      struct stat info {};
+      // A FIFO without a reader answers "No such device or address": say what it is.
+      const bool fifo = why == ENXIO && ::stat(path_.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+      error = fifo ? "a pipe, not a regular file" : Reason(why);
       return false;
     }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      error = S_ISFIFO(info.st_mode) ? "a pipe, not a regular file" : "not a regular file";
+      ::close(fd);
+      return false;
+    }
+    ::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND);
+    fd_ = fd;
   }
   // After a torn write the file ends mid-line; a newline first keeps this event a line of its
   // own (the torn one stays as it is: old lines are never rewritten).

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
@@ -149,6 +150,21 @@ TEST(LocalAnalyticsBackend, AFailedWriteIsLoggedOnceWithTheFileAndTheReason) {
   backend.LogEvent("third", {});
   EXPECT_EQ(ReadLines(backend.path()).size(), 1u) << "a later event is still tried";
   EXPECT_EQ(capture.lines().size(), 1u);
+}
+
+// A FIFO in the log's place once held the game at its first event, waiting for a reader.
+TEST(LocalAnalyticsBackend, ALogThatIsNotAFileIsRefusedAtOnceAndTheGameGoesOn) {
+  test::TempFolder folder;
+  LocalAnalyticsBackend backend(ConfigIn(folder));
+  ASSERT_EQ(::mkfifo(backend.path().c_str(), 0600), 0);
+  LogCapture capture;
+  backend.LogEvent("first", {});
+  backend.LogEvent("second", {});
+  ASSERT_EQ(capture.lines().size(), 1u);
+  EXPECT_EQ(capture.lines()[0].message,
+            "Analytics: " + backend.path() + ": cannot write event: a pipe, not a regular file");
+  EXPECT_EQ(backend.writeError(),
+            backend.path() + ": cannot write event: a pipe, not a regular file");
 }
 
 }  // namespace
