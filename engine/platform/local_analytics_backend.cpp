@@ -212,7 +212,7 @@ std::string LocalAnalyticsBackend::writeError() const {
 bool LocalAnalyticsBackend::Append(const std::string& line, std::string& error) {
   if (fd_ < 0) {
     // O_NONBLOCK: a FIFO in the log's place must not hold the game until a reader comes; it
-    // is refused below. The event log is a file or nothing.
+    // is refused below.
     const int fd =
         ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) {
@@ -224,7 +224,9 @@ bool LocalAnalyticsBackend::Append(const std::string& line, std::string& error) 
       return false;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    // A device is taken as it is (/dev/null, or /dev/full standing in for a full disk): its
+    // writes do not wait for anyone.
+    if (::fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
       error = S_ISFIFO(info.st_mode) ? "a pipe, not a regular file" : "not a regular file";
       ::close(fd);
       return false;
