@@ -24,6 +24,38 @@ const CLI::Validator kWholeNumber(
     },
     "N>=0");
 
+// A seed is any 64-bit whole number, written out: CLI11 alone took "" as 0 and saturated
+// out-of-range values, so two different seeds on the command line played the same run.
+const CLI::Validator kSeed(
+    [](std::string& text) -> std::string {
+      uint64_t value = 0;
+      const char* end = text.data() + text.size();
+      auto [ptr, ec] = std::from_chars(text.data(), end, value);
+      if (text.empty() || ec != std::errc() || ptr != end)
+        return "must be a whole number from 0 to 18446744073709551615, got '" + text + "'";
+      return {};
+    },
+    "N");
+
+// "F1,F2,...": whole frame numbers >= 0, none left empty (CLI11's splitting drops empty ones,
+// so "1,,2" would pass for a list of two).
+const CLI::Validator kFrameList(
+    [](std::string& text) -> std::string {
+      size_t start = 0;
+      for (;;) {
+        const size_t comma = text.find(',', start);
+        const std::string_view item = std::string_view(text).substr(
+            start, comma == std::string::npos ? comma : comma - start);
+        int64_t value = 0;
+        auto [ptr, ec] = std::from_chars(item.data(), item.data() + item.size(), value);
+        if (item.empty() || ec != std::errc() || ptr != item.data() + item.size() || value < 0)
+          return "must be frame numbers >= 0 separated by commas (e.g. 10,20), got '" + text + "'";
+        if (comma == std::string::npos) return {};
+        start = comma + 1;
+      }
+    },
+    "F1,F2,...");
+
 const CLI::Validator kNotEmpty(
     [](std::string& text) -> std::string {
       return text.empty() ? "must name a directory, got an empty value" : "";
@@ -82,7 +114,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   CLI::App cli{"Curveshot: hold to aim, drag to bend the throw, release to throw.", "curveshot"};
   cli.add_flag("--headless", o.headless, "Run without a window or rendering");
   cli.add_option("--frames", o.frames, "Quit after N frames")->check(kWholeNumber);
-  cli.add_option("--seed", o.seed, "Seed of the random source (default 1)");
+  cli.add_option("--seed", o.seed, "Seed of the random source (default 1)")->check(kSeed);
   // NOTE: an empty --data-dir would read as "not given" and quietly play from the user's own
   // save; the check turns it into an error instead.
   cli.add_option("--data-dir", o.dataDir, "Where saved progress lives (default: user data dir)")
@@ -101,9 +133,19 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   cli.add_option("--stats", o.statsPath,
                  "Write each frame's allocations, time (ms) and draw calls to FILE as JSON Lines");
   auto* dump = cli.add_option("--dump", o.dumpPath, "Write scene dumps to FILE");
-  auto* dumpAt = cli.add_option("--dump-at", o.dumpAt, "Frames to dump, e.g. 10,20")
-                     ->delimiter(',')
-                     ->check(kWholeNumber);
+  auto* dumpAt = cli.add_option_function<std::string>(
+                        "--dump-at",
+                        [&o](const std::string& list) {
+                          o.dumpAt.clear();
+                          for (size_t start = 0;;) {
+                            const size_t comma = list.find(',', start);
+                            o.dumpAt.push_back(std::stoll(list.substr(start, comma - start)));
+                            if (comma == std::string::npos) break;
+                            start = comma + 1;
+                          }
+                        },
+                        "Frames to dump, e.g. 10,20")
+                     ->check(kFrameList);
   dump->needs(dumpAt);
   dumpAt->needs(dump);
   auto* shot = cli.add_option("--screenshot", o.screenshotPath, "Save a PNG screenshot to FILE");

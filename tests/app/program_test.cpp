@@ -83,6 +83,14 @@ TEST(Options, RefusesBadCommandLinesWithOneLine) {
       {{"--frame-budget", "-5"}, "got '-5'"},
       {{"--frame-budget", "16ms"}, "got '16ms'"},
       {{"--levels", ""}, "--levels: must name a file, got an empty value"},
+      // Two seeds that read alike would play the same run.
+      {{"--seed", ""}, "--seed: must be a whole number from 0 to 18446744073709551615, got ''"},
+      {{"--seed", "18446744073709551616"}, "got '18446744073709551616'"},
+      {{"--seed", "-1"}, "got '-1'"},
+      {{"--dump", "d", "--dump-at", "1,,2"},
+       "--dump-at: must be frame numbers >= 0 separated by commas (e.g. 10,20), got '1,,2'"},
+      {{"--dump", "d", "--dump-at", ",1"}, "got ',1'"},
+      {{"--dump", "d", "--dump-at", "1,"}, "got '1,'"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {"curveshot"};
