@@ -149,7 +149,7 @@ bool KeyValueStore::DeleteKey(std::string_view key) {
 }
 
 KeyValueStore::Lookup KeyValueStore::Find(std::string_view key, int64_t* intValue,
-                                          std::string* stringValue) const {
+                                          std::string* stringValue, const char** otherType) const {
   CheckThread();
   sqlite3_stmt* s = statements_->get;
   if (!s) {
@@ -162,6 +162,11 @@ KeyValueStore::Lookup KeyValueStore::Find(std::string_view key, int64_t* intValu
   if (rc == SQLITE_ROW && sqlite3_column_type(s, 0) == SQLITE_INTEGER) {
     found = Lookup::kInt;
     if (intValue) *intValue = sqlite3_column_int64(s, 0);
+  } else if (rc == SQLITE_ROW && sqlite3_column_type(s, 0) != SQLITE_TEXT) {
+    found = Lookup::kOther;
+    if (otherType) {
+      *otherType = sqlite3_column_type(s, 0) == SQLITE_FLOAT ? "a real number" : "a blob";
+    }
   } else if (rc == SQLITE_ROW) {
     found = Lookup::kString;
     if (stringValue) {
@@ -178,23 +183,29 @@ KeyValueStore::Lookup KeyValueStore::Find(std::string_view key, int64_t* intValu
 
 int64_t KeyValueStore::GetInt(std::string_view key, int64_t fallback) const {
   int64_t value = fallback;
-  const Lookup found = Find(key, &value, nullptr);
+  const char* other = "";
+  const Lookup found = Find(key, &value, nullptr, &other);
   if (found == Lookup::kString)
     log::Warn("Store: '{}' holds a string, not an integer; using the default", key);
+  if (found == Lookup::kOther)
+    log::Warn("Store: '{}' holds {}, not an integer; using the default", key, other);
   return found == Lookup::kInt ? value : fallback;
 }
 
 std::string KeyValueStore::GetString(std::string_view key, std::string_view fallback) const {
   std::string value;
-  const Lookup found = Find(key, nullptr, &value);
+  const char* other = "";
+  const Lookup found = Find(key, nullptr, &value, &other);
   if (found == Lookup::kInt)
     log::Warn("Store: '{}' holds an integer, not a string; using the default", key);
+  if (found == Lookup::kOther)
+    log::Warn("Store: '{}' holds {}, not a string; using the default", key, other);
   return found == Lookup::kString ? value : std::string(fallback);
 }
 
 bool KeyValueStore::HasKey(std::string_view key) const {
   const Lookup found = Find(key, nullptr, nullptr);
-  return found == Lookup::kInt || found == Lookup::kString;
+  return found == Lookup::kInt || found == Lookup::kString || found == Lookup::kOther;
 }
 
 }  // namespace cs

@@ -114,10 +114,13 @@ class KeyValueStore {
 
  private:
   struct Statements;
-  enum class Lookup { kMissing, kInt, kString, kFailed };
+  /// kOther: a value of a type this store never writes (a real number, a blob), from a
+  /// database written by something else.
+  enum class Lookup { kMissing, kInt, kString, kOther, kFailed };
 
   KeyValueStore(sqlite3* db, std::string path, std::unique_ptr<Statements> statements);
-  Lookup Find(std::string_view key, int64_t* intValue, std::string* stringValue) const;
+  Lookup Find(std::string_view key, int64_t* intValue, std::string* stringValue,
+              const char** otherType = nullptr) const;
   bool RunWrite(sqlite3_stmt* statement, std::string_view key);
   void CheckThread() const;
 

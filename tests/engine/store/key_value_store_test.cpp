@@ -1,6 +1,7 @@
 #include "engine/store/key_value_store.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -95,6 +96,47 @@ TEST(KeyValueStore, ReadingTheOtherTypeWarnsAndGivesTheDefault) {
   ASSERT_TRUE(store.SetString("count", "three"));
   EXPECT_EQ(store.GetString("count", ""), "three");
   EXPECT_EQ(store.GetInt("count", 0), 0);
+}
+
+// A database written by something else (the same table, without this store's check on the
+// value's type) may hold types this store never writes.
+TEST(KeyValueStore, AValueOfAForeignTypeIsNamedAndGivesTheDefault) {
+  TempDir dir;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(
+      sqlite3_open((std::filesystem::path(dir.path()) / KeyValueStore::kFileName).c_str(), &db),
+      SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(
+          db,
+          ("PRAGMA user_version=" + std::to_string(KeyValueStore::kSchemaVersion) +
+           ";"
+           "CREATE TABLE key_value (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
+           "INSERT INTO key_value (key, value) VALUES ('real', 1.5), "
+           "('blob', x'00ff')")
+              .c_str(),
+          nullptr, nullptr, nullptr),
+      SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  StoreResult opened = KeyValueStore::Open(dir.path());
+  ASSERT_EQ(opened.error, StoreError::kNone) << opened.message;
+  KeyValueStore& store = *opened.store;
+  struct Case {
+    const char* key;
+    const char* type;
+  };
+  for (const Case c : {Case{"real", "a real number"}, Case{"blob", "a blob"}}) {
+    SCOPED_TRACE(c.key);
+    LogCapture capture;
+    EXPECT_EQ(store.GetString(c.key, "fallback"), "fallback");
+    EXPECT_TRUE(capture.Contains(
+        LogLevel::kWarn, "'" + std::string(c.key) + "' holds " + c.type + ", not a string"));
+    EXPECT_EQ(store.GetInt(c.key, -1), -1);
+    EXPECT_TRUE(capture.Contains(
+        LogLevel::kWarn, "'" + std::string(c.key) + "' holds " + c.type + ", not an integer"));
+    EXPECT_TRUE(store.HasKey(c.key));
+  }
 }
 
 TEST(KeyValueStore, AnUnusableDataDirectoryKeepsValuesInMemory) {
